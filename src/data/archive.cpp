@@ -1,0 +1,122 @@
+#include "data/archive.h"
+
+#include <cstring>
+
+#include "engine/context.h"
+#include "engine/program_exit.h"
+
+namespace tk {
+namespace {
+
+int32_t le32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+[[noreturn]] void fail(Context& ctx, const char* format, const std::string& name) {
+  print(ctx, format, name.c_str());
+  end_program(1);
+}
+
+int64_t file_length(std::FILE* f) {
+  if (std::fseek(f, 0, SEEK_END) != 0) return -1;
+  const long n = std::ftell(f);
+  std::rewind(f);
+  return n;
+}
+
+struct Found {
+  FileHandle file;
+  int32_t offset;
+  int32_t size;
+};
+
+// Opens the archive and finds the entry; every failure ends the program.
+Found look_up(Context& ctx, const std::string& archive, const std::string& name) {
+  FileHandle f(std::fopen(archive.c_str(), "rb"));
+  if (!f) {
+    print(ctx, "\nErreur : Librairie introuvable\n");
+    end_program(1);
+  }
+  // The directory block is read whole; a short archive keeps what it has.
+  uint8_t dir[DIRECTORY_BYTES] = {};
+  const size_t got = std::fread(dir, 1, sizeof dir, f.get());
+  const int64_t length = file_length(f.get());
+  const int32_t count = got >= 4 ? le32(dir) : 0;
+  if (count < 0 || count > MAX_ENTRIES) fail(ctx, "\nErreur : librairie %s invalide\n", archive);
+  for (int k = 0; k < count; ++k) {
+    const uint8_t* e = dir + 4 + k * ENTRY_BYTES;
+    const size_t n = strnlen(reinterpret_cast<const char*>(e), ENTRY_NAME_BYTES);
+    if (n != name.size() || std::memcmp(e, name.data(), n) != 0) continue;
+    const int32_t offset = le32(e + ENTRY_NAME_BYTES);
+    const int32_t size = le32(e + ENTRY_NAME_BYTES + 4);
+    if (offset < 0 || size < 0 || static_cast<int64_t>(offset) + size > length)
+      fail(ctx, "\nErreur : fichier %s hors de la librairie\n", name);
+    return Found{std::move(f), offset, size};
+  }
+  fail(ctx, "\nErreur : fichier %s introuvable dans la librairie\n", name);
+}
+
+// Reads exactly size bytes at offset into the buffer (allocated when empty).
+void read_into(Context& ctx, const std::string& name, std::FILE* f, int64_t offset, int64_t size,
+               Block& buffer, size_t capacity) {
+  if (!buffer) {
+    buffer.reset(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
+    if (!buffer) return;  // the caller sees the empty buffer
+  } else if (static_cast<size_t>(size) > capacity) {
+    fail(ctx, "\nErreur : fichier %s trop grand\n", name);
+  }
+  if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0 ||
+      std::fread(buffer.get(), 1, static_cast<size_t>(size), f) != static_cast<size_t>(size))
+    fail(ctx, "\nErreur : lecture de %s impossible\n", name);
+}
+
+}  // namespace
+
+void load_entry(Context& ctx, const std::string& archive, const std::string& name, Block& buffer,
+                size_t capacity) {
+  if (archive.empty()) {
+    FileHandle f(std::fopen(name.c_str(), "rb"));
+    if (!f) {
+      print(ctx, "%s : fichier introuvable", name.c_str());
+      return;
+    }
+    const int64_t length = file_length(f.get());
+    if (length < 0 || length > INT32_MAX) fail(ctx, "\nErreur : lecture de %s impossible\n", name);
+    read_into(ctx, name, f.get(), 0, length, buffer, capacity);
+    return;
+  }
+  Found e = look_up(ctx, archive, name);
+  read_into(ctx, name, e.file.get(), e.offset, e.size, buffer, capacity);
+}
+
+int32_t open_entry(Context& ctx, const std::string& archive, const std::string& name, EntryStream& stream) {
+  if (archive.empty()) {
+    stream.file.reset(std::fopen(name.c_str(), "rb"));
+    stream.base = 0;
+    stream.size = 0;
+    if (!stream.file) {
+      print(ctx, "%s : fichier introuvable", name.c_str());
+      return 0;
+    }
+    stream.size = file_length(stream.file.get());
+    return 0;
+  }
+  Found e = look_up(ctx, archive, name);
+  std::fseek(e.file.get(), e.offset, SEEK_SET);
+  stream.file = std::move(e.file);
+  stream.base = e.offset;
+  stream.size = e.size;
+  return e.offset;
+}
+
+int32_t entry_size(Context& ctx, const std::string& archive, const std::string& name) {
+  if (archive.empty()) {
+    FileHandle f(std::fopen(name.c_str(), "rb"));
+    if (!f) fail(ctx, "\n%s : fichier introuvable", name);
+    return static_cast<int32_t>(file_length(f.get()));
+  }
+  return look_up(ctx, archive, name).size;
+}
+
+}  // namespace tk

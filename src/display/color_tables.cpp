@@ -1,0 +1,103 @@
+#include "display/color_tables.h"
+
+#include "display/nearest_color.h"
+#include "display/vga.h"
+#include "engine/context.h"
+
+namespace tk {
+
+uint8_t find_nearest_color(const uint8_t* p, uint8_t red, uint8_t green, uint8_t blue) {
+  int best = 30000;
+  uint8_t index = 0;
+  for (int i = 0; i < 256; ++i) {
+    const int dr = p[i * 3] - red, dg = p[i * 3 + 1] - green, db = p[i * 3 + 2] - blue;
+    const int d = dr * dr + dg * dg + db * db;
+    if (d < best) {
+      best = d;
+      index = static_cast<uint8_t>(i);
+    }
+  }
+  return index;
+}
+
+void build_blur1_table(Context& ctx, int16_t s) {
+  const uint8_t* p = ctx.current_palette;
+  uint8_t darkened[256];
+  for (int c = 0; c < 256; ++c) {
+    int r = p[c * 3] > s ? p[c * 3] - s : 0;
+    int g = p[c * 3 + 1] > s ? p[c * 3 + 1] - s : 0;
+    int b = p[c * 3 + 2] > s ? p[c * 3 + 2] - s : 0;
+    uint8_t n = find_nearest_color(p, static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
+    // A colour that still finds itself is lowered further, a unit per
+    // component, until another colour answers or black is reached.
+    while (n == c && c != 0 && (r > 0 || g > 0 || b > 0)) {
+      if (r > 0) --r;
+      if (g > 0) --g;
+      if (b > 0) --b;
+      n = find_nearest_color(p, static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
+    }
+    darkened[c] = n;
+  }
+  // Entry w = (second << 8) | first: low byte darkened(second), high byte
+  // darkened(first), stored little-endian.
+  uint8_t* t = ctx.mem.blur_table;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const int w = (y << 8) | x;
+      t[w * 2] = darkened[y];
+      t[w * 2 + 1] = darkened[x];
+    }
+}
+
+void build_blur2_table(Context& ctx) {
+  const uint8_t* p = ctx.current_palette;
+  uint8_t* t = ctx.mem.blur_table;
+  NearestColorIndex index(p);
+  // The table is symmetric: each pair is searched once.
+  for (int a = 0; a < 256; ++a)
+    for (int b = a; b < 256; ++b) {
+      const uint8_t n = index.find(static_cast<uint8_t>((p[a * 3] + p[b * 3]) >> 1),
+                                   static_cast<uint8_t>((p[a * 3 + 1] + p[b * 3 + 1]) >> 1),
+                                   static_cast<uint8_t>((p[a * 3 + 2] + p[b * 3 + 2]) >> 1));
+      t[a * 256 + b] = n;
+      t[b * 256 + a] = n;
+    }
+}
+
+namespace {
+
+uint8_t mix(int component, int k, int towards) {
+  const int v = (component * (255 - k) + towards * k) / 256;
+  const int low = v & 0xFF;
+  return static_cast<uint8_t>(low > 63 ? 63 : low);
+}
+
+}  // namespace
+
+void transparency_table_build(Context& ctx, int16_t red, int16_t green, int16_t blue) {
+  const uint8_t* p = ctx.current_palette;
+  uint8_t* t = ctx.mem.transparency_table.get();
+  NearestColorIndex index(p);
+  for (int k = 0; k < 256; ++k)
+    for (int c = 0; c < 256; ++c)
+      t[c * 256 + k] = index.find(mix(p[c * 3], k, red), mix(p[c * 3 + 1], k, green), mix(p[c * 3 + 2], k, blue));
+}
+
+void blur1_pass(Context& ctx) {
+  uint8_t* f = ctx.mem.draw_target;
+  const uint8_t* t = ctx.mem.blur_table;
+  for (int i = 0; i < FRAME_BYTES; i += 2) {
+    const int w = (f[i + 1] << 8) | f[i];
+    f[i] = t[w * 2];
+    f[i + 1] = t[w * 2 + 1];
+  }
+}
+
+void blur2_pass(Context& ctx) {
+  uint8_t* out = ctx.mem.scene_frame.get();
+  const uint8_t* drawn = ctx.mem.blur_frame.get();
+  const uint8_t* t = ctx.mem.blur_table;
+  for (int i = 0; i < FRAME_BYTES; ++i) out[i] = t[out[i] * 256 + drawn[i]];
+}
+
+}  // namespace tk

@@ -1,0 +1,13 @@
+// The one way the program ends early: a fatal path prints its text and
+// throws this; main catches it and returns the status.
+#pragma once
+
+namespace tk {
+
+struct ProgramExit {
+  int status;
+};
+
+[[noreturn]] inline void end_program(int status) { throw ProgramExit{status}; }
+
+}  // namespace tk

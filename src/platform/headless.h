@@ -1,0 +1,66 @@
+// The headless backend: a virtual clock, scripted keys and captured frames.
+// The clock moves only when the program shows a frame, waits for a retrace
+// or polls in a wait loop, so the same program and keys give the same
+// frames on every run.
+#pragma once
+
+#include <deque>
+#include <functional>
+
+#include "platform/platform.h"
+
+namespace tk {
+
+class HeadlessPlatform : public Platform {
+ public:
+  struct Settings {
+    int fps = 70;              // virtual frames per second for show_frame
+    bool echo = false;         // also write the text to standard output
+    bool terminal = false;     // treat standard output as a terminal
+  };
+  HeadlessPlatform();
+  explicit HeadlessPlatform(const Settings& settings);
+
+  uint32_t clock() override { return static_cast<uint32_t>(micros_ / 10000); }
+  bool key_waiting() override;
+  int read_key() override;
+  void idle() override;
+  void show_frame(const uint8_t* pixels) override;
+  void set_palette(const uint8_t* rgb6) override;
+  void wait_retrace() override;
+  std::unique_ptr<AudioOut> open_audio(const AudioRequest& request, AudioSource& source,
+                                       std::string& error) override;
+  bool virtual_time() const override { return true; }
+
+  // A key press that arrives at the given virtual time.
+  void press_key_at(uint32_t hundredths, int key = ' ');
+  uint64_t micros() const { return micros_; }
+  void advance(uint64_t micros) { micros_ += micros; }
+
+  uint64_t frames_shown() const { return frames_shown_; }
+  uint64_t palette_uploads() const { return palette_uploads_; }
+  uint64_t retrace_waits() const { return retrace_waits_; }
+  uint64_t idle_polls() const { return idle_polls_; }
+  uint64_t keys_read() const { return keys_read_; }
+
+  // Called with the screen and the display palette after every shown frame.
+  std::function<void(const uint8_t* screen, const uint8_t* palette)> on_frame;
+  // Called with the display palette after every upload.
+  std::function<void(const uint8_t* palette)> on_palette;
+
+ private:
+  struct Key {
+    uint64_t micros;
+    int code;
+  };
+  uint64_t micros_ = 0;
+  uint64_t frame_period_;
+  std::deque<Key> keys_;
+  uint64_t frames_shown_ = 0;
+  uint64_t palette_uploads_ = 0;
+  uint64_t retrace_waits_ = 0;
+  uint64_t idle_polls_ = 0;
+  uint64_t keys_read_ = 0;
+};
+
+}  // namespace tk

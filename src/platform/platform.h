@@ -1,0 +1,100 @@
+// The narrow interface that stands in for the PC's services: a clock in
+// hundredths of a second, a polled keyboard, the 320x200 indexed display with
+// its 6-bit palette, the 80x25 text screen and the audio output.  Everything
+// above this layer is free of SDL; the two backends are the SDL window and
+// the headless recorder used by tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/text_screen.h"
+
+namespace tk {
+
+constexpr int SCREEN_WIDTH = 320;
+constexpr int SCREEN_HEIGHT = 200;
+constexpr int SCREEN_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT;
+constexpr int PALETTE_BYTES = 768;
+
+// Pulled by an audio output for the next interleaved 16-bit frames.
+class AudioSource {
+ public:
+  virtual ~AudioSource() = default;
+  virtual void fill(int16_t* out, int frames) = 0;
+};
+
+// An open audio stream.  frames_played() is what the listener has heard so
+// far, counted in sample frames since the stream opened.
+class AudioOut {
+ public:
+  virtual ~AudioOut() = default;
+  virtual uint64_t frames_played() = 0;
+  // Backends that render on the caller's thread do it here; others ignore it.
+  virtual void pump() {}
+};
+
+constexpr int AUDIO_DEFAULT_DEVICE = -1;
+constexpr int AUDIO_SILENT = -2;  // no sound: time still runs
+
+struct AudioRequest {
+  int device = AUDIO_DEFAULT_DEVICE;  // or an index into audio_devices()
+  int rate = 44100;
+  int channels = 2;
+};
+
+class Platform {
+ public:
+  Platform(TextScreen::Sink sink, bool terminal);
+  virtual ~Platform();
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  // Hundredths of a second since the program started, counting upward.
+  virtual uint32_t clock() = 0;
+  // True when a key press waits; the key stays unread.
+  virtual bool key_waiting() = 0;
+  // Takes one key press, waiting for one when none is there.
+  virtual int read_key() = 0;
+  // One pass of a wait loop that has nothing to draw: lets time go by
+  // without spinning a core (or, headless, advances the virtual clock).
+  virtual void idle() = 0;
+
+  // Display.  The screen and the display palette live here so that both
+  // backends read back exactly what was shown.
+  virtual void set_graphics_mode();
+  virtual void set_text_mode();
+  virtual void show_frame(const uint8_t* pixels);
+  void read_screen(uint8_t* pixels) const;
+  virtual void set_palette(const uint8_t* rgb6);
+  virtual void wait_retrace() = 0;
+  bool graphics_mode() const { return graphics_; }
+  const uint8_t* screen() const { return screen_.data(); }
+  const uint8_t* palette() const { return palette_.data(); }
+
+  TextScreen& text() { return text_; }
+
+  // Audio output devices by name; the list may be empty.
+  virtual std::vector<std::string> audio_devices() { return {}; }
+  // Opens an output that pulls from source.  On failure returns null and
+  // says why in error.
+  virtual std::unique_ptr<AudioOut> open_audio(const AudioRequest& request,
+                                               AudioSource& source,
+                                               std::string& error) = 0;
+  // True when music must follow the virtual clock (headless runs).
+  virtual bool virtual_time() const { return false; }
+
+ protected:
+  std::vector<uint8_t> screen_;
+  std::vector<uint8_t> palette_;
+  bool graphics_ = false;
+  TextScreen text_;
+};
+
+// The display palette that a switch into graphics mode loads: the 16
+// text colours, a grey ramp and a hue wheel, all computed.
+void default_display_palette(uint8_t* rgb6);
+
+}  // namespace tk

@@ -1,0 +1,307 @@
+#include "platform/sdl_platform.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "platform/null_audio.h"
+
+namespace tk {
+namespace {
+
+void write_stdout(const char* s, size_t n) {
+  std::fwrite(s, 1, n, stdout);
+  std::fflush(stdout);
+}
+
+bool is_modifier(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
+    case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI:
+    case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK: case SDLK_MODE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Pulls from the source on SDL's audio thread.  What is heard lags what was
+// handed over by about one device buffer; the time since the last callback
+// fills in between callbacks.
+class SdlAudio : public AudioOut {
+ public:
+  SdlAudio(AudioSource& source, int channels) : source_(source), channels_(channels) {}
+  ~SdlAudio() override {
+    if (device_) SDL_CloseAudioDevice(device_);
+  }
+
+  bool open(const char* name, const AudioRequest& request, std::string& error) {
+    SDL_AudioSpec want{};
+    want.freq = request.rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = static_cast<Uint8>(request.channels);
+    want.samples = 1024;
+    want.callback = &SdlAudio::callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
+    if (!device_) {
+      error = SDL_GetError();
+      return false;
+    }
+    buffer_frames_ = have.samples;
+    rate_ = have.freq;
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+  }
+
+  uint64_t frames_played() override {
+    const uint64_t before = handed_before_.load();
+    const int64_t since = SDL_GetPerformanceCounter() - stamp_.load();
+    const uint64_t extra = static_cast<uint64_t>(std::max<int64_t>(0, since)) * rate_ /
+                           SDL_GetPerformanceFrequency();
+    const uint64_t heard = before + std::min<uint64_t>(extra, buffer_frames_);
+    return heard > buffer_frames_ ? heard - buffer_frames_ : 0;
+  }
+
+ private:
+  static void callback(void* self, Uint8* stream, int len) {
+    auto* a = static_cast<SdlAudio*>(self);
+    const int frames = len / (2 * a->channels_);
+    a->handed_before_.store(a->handed_);
+    a->stamp_.store(SDL_GetPerformanceCounter());
+    a->source_.fill(reinterpret_cast<int16_t*>(stream), frames);
+    a->handed_ += frames;
+  }
+
+  AudioSource& source_;
+  int channels_;
+  SDL_AudioDeviceID device_ = 0;
+  uint64_t buffer_frames_ = 1024;
+  uint64_t rate_ = 44100;
+  uint64_t handed_ = 0;
+  std::atomic<uint64_t> handed_before_{0};
+  std::atomic<uint64_t> stamp_{0};
+};
+
+}  // namespace
+
+SdlPlatform::SdlPlatform()
+    : Platform(write_stdout, isatty(STDOUT_FILENO) != 0),
+      start_(std::chrono::steady_clock::now()),
+      colours_(256, 0),
+      pixels_(SCREEN_BYTES, 0) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_Init(0);
+}
+
+SdlPlatform::~SdlPlatform() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+uint32_t SdlPlatform::clock() {
+  const auto d = std::chrono::steady_clock::now() - start_;
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count() / 10);
+}
+
+void SdlPlatform::open_window() {
+  if (window_) return;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // No display: carry on without a visible window rather than fail.
+    std::fprintf(stderr, "No display (%s): running without a window.\n", SDL_GetError());
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+  }
+  // The largest multiple of 320x240 that fits comfortably on the desktop.
+  int scale = 3;
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+    scale = std::clamp(std::min(mode.w * 4 / 5 / 320, mode.h * 4 / 5 / 240), 1, 6);
+    if (mode.refresh_rate > 0) refresh_period_ = std::chrono::microseconds(1000000 / mode.refresh_rate);
+  }
+  window_ = SDL_CreateWindow("Thekrova", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
+                             240 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    std::fprintf(stderr, "Cannot open a window: %s\n", SDL_GetError());
+    return;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) return;
+  // The 320x200 picture fills a 4:3 area: pixels are taller than wide.
+  SDL_RenderSetLogicalSize(renderer_, 320, 240);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH,
+                               SCREEN_HEIGHT);
+  SDL_ShowCursor(SDL_DISABLE);
+  last_present_ = std::chrono::steady_clock::now();
+}
+
+void SdlPlatform::pump_events() {
+  if (!window_) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        keys_.push_back(27);  // closing the window ends the show like a key
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) keys_.push_back(27);
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          dirty_ = true;
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keycode k = e.key.keysym.sym;
+        if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
+          if (!e.key.repeat) {
+            const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            dirty_ = true;
+          }
+          break;
+        }
+        if (e.key.repeat || is_modifier(k)) break;
+        keys_.push_back(static_cast<int>(k & 0xFF));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+bool SdlPlatform::key_waiting() {
+  pump_events();
+  return !keys_.empty();
+}
+
+int SdlPlatform::read_key() {
+  for (;;) {
+    pump_events();
+    if (!keys_.empty()) {
+      const int k = keys_.front();
+      keys_.pop_front();
+      return k;
+    }
+    if (!window_) return 27;  // no window, no keyboard to wait for
+    SDL_Delay(5);
+  }
+}
+
+void SdlPlatform::idle() {
+  pump_events();
+  if (dirty_ && window_) {
+    present();
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void SdlPlatform::set_graphics_mode() {
+  Platform::set_graphics_mode();
+  open_window();
+  set_palette(palette_.data());
+}
+
+void SdlPlatform::set_text_mode() {
+  Platform::set_text_mode();
+  dirty_ = true;
+}
+
+void SdlPlatform::show_frame(const uint8_t* pixels) {
+  Platform::show_frame(pixels);
+  pump_events();
+  present();
+}
+
+void SdlPlatform::set_palette(const uint8_t* rgb6) {
+  Platform::set_palette(rgb6);
+  for (int i = 0; i < 256; ++i) {
+    // Six bits per component, widened so that 63 becomes full brightness.
+    const uint32_t r = (palette_[i * 3] & 63) * 255 / 63;
+    const uint32_t g = (palette_[i * 3 + 1] & 63) * 255 / 63;
+    const uint32_t b = (palette_[i * 3 + 2] & 63) * 255 / 63;
+    colours_[i] = 0xFF000000u | r << 16 | g << 8 | b;
+  }
+  dirty_ = true;
+}
+
+void SdlPlatform::wait_retrace() {
+  pump_events();
+  if (window_) {
+    present();
+  } else {
+    std::this_thread::sleep_for(refresh_period_);
+  }
+}
+
+void SdlPlatform::present() {
+  dirty_ = false;
+  if (!renderer_ || !texture_) return;
+  if (graphics_) {
+    const uint8_t* s = screen_.data();
+    for (int i = 0; i < SCREEN_BYTES; ++i) pixels_[i] = colours_[s[i]];
+  } else {
+    std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u);
+  }
+  SDL_UpdateTexture(texture_, nullptr, pixels_.data(), SCREEN_WIDTH * 4);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+  pace();
+}
+
+void SdlPlatform::pace() {
+  // Where presenting does not wait for the display (no vsync, dummy
+  // driver), wait here so that frames come at the display's rate.
+  const auto now = std::chrono::steady_clock::now();
+  const auto due = last_present_ + refresh_period_ - std::chrono::microseconds(500);
+  if (now < due) std::this_thread::sleep_until(due);
+  last_present_ = std::max(now, due);
+}
+
+bool SdlPlatform::audio_ready() {
+  if (audio_init_) return true;
+  if (audio_failed_) return false;
+  audio_init_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  audio_failed_ = !audio_init_;
+  return audio_init_;
+}
+
+std::vector<std::string> SdlPlatform::audio_devices() {
+  std::vector<std::string> names;
+  if (!audio_ready()) return names;
+  const int n = SDL_GetNumAudioDevices(0);
+  for (int i = 0; i < n; ++i) {
+    const char* name = SDL_GetAudioDeviceName(i, 0);
+    names.emplace_back(name ? name : "?");
+  }
+  return names;
+}
+
+std::unique_ptr<AudioOut> SdlPlatform::open_audio(const AudioRequest& request, AudioSource& source,
+                                                  std::string& error) {
+  if (request.device == AUDIO_SILENT) return open_null_audio(request, source);
+  if (!audio_ready()) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  std::string name;
+  if (request.device >= 0) {
+    const char* n = SDL_GetAudioDeviceName(request.device, 0);
+    if (n) name = n;
+  }
+  auto out = std::make_unique<SdlAudio>(source, request.channels);
+  if (!out->open(name.empty() ? nullptr : name.c_str(), request, error)) return nullptr;
+  return out;
+}
+
+}  // namespace tk

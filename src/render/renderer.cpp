@@ -1,0 +1,237 @@
+#include "render/renderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "display/vga.h"
+#include "engine/context.h"
+#include "render/camera.h"
+#include "render/fillers.h"
+
+namespace tk {
+namespace {
+
+int16_t low16(int32_t v) { return static_cast<int16_t>(v); }
+
+void transform_object(Context& ctx, SceneObject& o, const Vec3i* src, int16_t count, const Vec3i& centre,
+                      const Camera& camera, Vec3i* dst) {
+  transform_points(ctx, src, dst, count, low16(o.rotation.x), low16(o.rotation.y), low16(o.rotation.z),
+                   low16(centre.x), low16(centre.y), low16(centre.z), camera);
+}
+
+// The page a textured face reads, or null when the texture has none there.
+const uint8_t* page_of(const Context& ctx, int index) {
+  return index < TEXTURE_PAGE_SLOTS ? ctx.mem.texture_pages[index] : nullptr;
+}
+
+enum class Mapping { Model, Environment };
+
+// Loads the filler's corners for face k: screen position and texel.
+void load_corners(Context& ctx, const SceneObject& o, const Face& f, Mapping mapping) {
+  const uint16_t idx[3] = {f.a, f.b, f.c};
+  for (int i = 0; i < 3; ++i) {
+    FillVertex& v = ctx.fill.fill_vertices[i];
+    const ScreenPoint& p = o.screen_points[idx[i]];
+    v.x = p.x;
+    v.y = p.y;
+    if (mapping == Mapping::Model) {
+      v.u = low16(o.vertex_normals[idx[i]].x);
+      v.v = low16(o.vertex_normals[idx[i]].y);
+    } else {
+      v.u = static_cast<int16_t>(low16(o.view_normals[idx[i]].x) + 128);
+      v.v = static_cast<int16_t>(low16(o.view_normals[idx[i]].y) + 128);
+    }
+  }
+}
+
+void draw_face(Context& ctx, const SceneObject& o, int face) {
+  const Face& f = o.faces[face];
+  const uint8_t* page = page_of(ctx, o.base_color);
+  switch (o.render_mode) {
+    case RENDER_TEXTURE:
+    case RENDER_BACKDROP:
+    case RENDER_ENVMAP:
+    case RENDER_TEXTURE_KEYED:
+      if (!page) return;
+      load_corners(ctx, o, f, o.render_mode == RENDER_ENVMAP ? Mapping::Environment : Mapping::Model);
+      ctx.fill.fill_texture = page;
+      if (o.render_mode == RENDER_TEXTURE_KEYED) {
+        fill_textured_keyed(ctx);
+      } else {
+        fill_textured(ctx);
+      }
+      return;
+    case RENDER_FLAT:
+      load_corners(ctx, o, f, Mapping::Model);
+      ctx.fill.fill_color = o.base_color;
+      fill_flat(ctx);
+      return;
+    case RENDER_TEXTURE_FADE:
+      // The mask lies in the next page, which must be inside texture memory.
+      if (!page || o.base_color >= TEXTURE_PAGES_LOADED) return;
+      load_corners(ctx, o, f, Mapping::Model);
+      ctx.fill.fill_texture = page;
+      fill_textured_faded(ctx);
+      return;
+    case RENDER_TEXTURE_ENVMAP: {
+      if (!page) return;
+      load_corners(ctx, o, f, Mapping::Model);
+      ctx.fill.fill_texture = page;
+      fill_textured(ctx);
+      const uint8_t* light = page_of(ctx, o.base_color + 1);
+      if (!light) return;
+      load_corners(ctx, o, f, Mapping::Environment);
+      ctx.fill.fill_texture = light;
+      fill_textured_blended(ctx);
+      return;
+    }
+    case RENDER_ENVMAP_BLEND:
+    case RENDER_TEXTURE_BLEND:
+    case RENDER_TEXTURE_BLEND_B:
+      if (!page) return;
+      load_corners(ctx, o, f, o.render_mode == RENDER_ENVMAP_BLEND ? Mapping::Environment : Mapping::Model);
+      ctx.fill.fill_texture = page;
+      fill_textured_blended(ctx);
+      return;
+    default:
+      return;  // listed and sorted, never drawn
+  }
+}
+
+bool per_vertex(uint8_t mode) { return mode == RENDER_DOTS || mode == RENDER_SMOKE; }
+
+}  // namespace
+
+void cull_objects(Context& ctx) {
+  SceneModel& s = ctx.scene;
+  for (int j = 0; j < s.object_count; ++j) {
+    SceneObject& o = s.objects[j];
+    o.on_screen = 1;
+    if (o.hidden || !o.view_vertices) {
+      o.on_screen = 0;
+      continue;
+    }
+    // The box is turned about the centre the object carried into this frame.
+    translate_points(o.box_corners, o.view_vertices.get(), 8, o.position.x, o.position.y, o.position.z);
+    transform_object(ctx, o, o.view_vertices.get(), 8, o.rotation_center, s.camera, o.view_vertices.get());
+    project_points(ctx, 8, o.view_vertices.get(), o.screen_points.get());
+    int16_t max_z = 0;
+    int32_t min_x = 32000, min_y = 32000, max_x = 0, max_y = 0;
+    for (int k = 0; k < 8; ++k) {
+      max_z = std::max(max_z, low16(o.view_vertices[k].z));
+      const ScreenPoint p = o.screen_points[k];
+      min_x = std::min<int32_t>(min_x, p.x);
+      min_y = std::min<int32_t>(min_y, p.y);
+      max_x = std::max<int32_t>(max_x, p.x);
+      max_y = std::max<int32_t>(max_y, p.y);
+    }
+    if (max_z < 1 || max_x < 0 || min_x > 319 || max_y < 0 || min_y > 199) o.on_screen = 0;
+  }
+}
+
+void build_draw_list(Context& ctx) {
+  SceneModel& s = ctx.scene;
+  DrawEntry* list = ctx.draw.entries;
+  int count = 0;
+  for (int j = 0; j < s.object_count; ++j) {
+    const SceneObject& o = s.objects[j];
+    if (!o.on_screen) continue;
+    if (!per_vertex(o.render_mode)) {
+      for (int k = 0; k < static_cast<int16_t>(o.face_count); ++k) {
+        if (o.face_visible[k] != 1) continue;
+        const Face& f = o.faces[k];
+        const int32_t za = low16(o.view_vertices[f.a].z);
+        const int32_t zb = low16(o.view_vertices[f.b].z);
+        const int32_t zc = low16(o.view_vertices[f.c].z);
+        if (za <= 1 || zb <= 1 || zc <= 1) continue;  // no near-plane clipping
+        if (count == DRAW_LIST_CAPACITY) break;
+        const int32_t sum = o.render_mode == RENDER_BACKDROP ? BACKDROP_KEY : za + zb + zc;
+        list[count++] = {sum >> 2, static_cast<int16_t>(j), static_cast<int16_t>(k)};
+      }
+    } else {
+      for (int k = 0; k < static_cast<int16_t>(o.vertex_count); ++k) {
+        if (count == DRAW_LIST_CAPACITY) break;
+        list[count++] = {(o.view_vertices[k].z * 3) >> 2, static_cast<int16_t>(j), static_cast<int16_t>(k)};
+      }
+    }
+  }
+  ctx.draw.draw_count = static_cast<int16_t>(count);
+  if (count > 1)
+    sort_draw_list(list, reinterpret_cast<DrawEntry*>(ctx.mem.sort_scratch.get()), ctx.draw.draw_count);
+}
+
+void sort_draw_list(DrawEntry* list, DrawEntry* scratch, int16_t count) {
+  // Stable counting passes over the key's low 16 bits, a byte at a time:
+  // ascending by the low 16 bits read unsigned, equal keys in list order.
+  if (count <= 1) return;
+  DrawEntry* from = list;
+  DrawEntry* to = scratch;
+  for (int shift = 0; shift < 16; shift += 8) {
+    int start[257] = {};
+    for (int i = 0; i < count; ++i) ++start[((from[i].key >> shift) & 0xFF) + 1];
+    for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
+    for (int i = 0; i < count; ++i) to[start[(from[i].key >> shift) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  // Two passes leave the result back in the list.
+}
+
+void draw_smoke_sprite(Context& ctx, int16_t x, int16_t y, int particle) {
+  const SpecialState& sp = ctx.special;
+  if (!sp.smoke_sprites || !sp.smoke_age || particle >= sp.smoke_count) return;
+  const int32_t left = x - 8, top = y - 8;
+  const int32_t offset = top * 320 + left;
+  const int32_t frame = (sp.smoke_age[particle] * 8 / 1000) * 16;
+  if (offset <= 0 || top >= 184) return;
+  uint8_t* target = ctx.mem.draw_target;
+  const uint8_t* table = ctx.mem.transparency_table.get();
+  const uint8_t* sheet = sp.smoke_sprites.get();
+  for (int r = 0; r < 16; ++r) {
+    for (int c = 0; c < 16; ++c) {
+      // No horizontal clipping: a sprite past the right edge goes on in the
+      // next row; pixels beyond the frame are not written.
+      const int32_t at = offset + r * 320 + c;
+      if (at >= FRAME_BYTES) return;
+      const uint8_t above = sheet[(frame + r * 256 + c) & 0xFFFF];
+      target[at] = table[target[at] * 256 + above];
+    }
+  }
+}
+
+void render_frame(Context& ctx) {
+  SceneModel& s = ctx.scene;
+  cull_objects(ctx);
+  Camera still = s.camera;  // for normals: turned, never moved
+  still.eye_view = {0, 0, 0};
+  const Vec3i origin{0, 0, 0};
+  for (int j = 0; j < s.object_count; ++j) {
+    SceneObject& o = s.objects[j];
+    if (!o.on_screen) continue;
+    const int16_t n = static_cast<int16_t>(o.vertex_count);
+    o.rotation_center = o.position;
+    translate_points(o.vertices.get(), o.view_vertices.get(), n, o.position.x, o.position.y, o.position.z);
+    transform_object(ctx, o, o.view_vertices.get(), n, o.rotation_center, s.camera, o.view_vertices.get());
+    project_points(ctx, n, o.view_vertices.get(), o.screen_points.get());
+    mark_front_faces(o.faces.get(), o.screen_points.get(), o.face_visible.get(), static_cast<int16_t>(o.face_count));
+    if (o.render_mode == RENDER_ENVMAP || o.render_mode == RENDER_TEXTURE_ENVMAP ||
+        o.render_mode == RENDER_ENVMAP_BLEND)
+      transform_object(ctx, o, o.vertex_normals.get(), n, origin, still, o.view_normals.get());
+  }
+  build_draw_list(ctx);
+  if (ctx.draw.draw_count < 2) return;
+  for (int n = ctx.draw.draw_count - 1; n >= 0; --n) {
+    const DrawEntry& e = ctx.draw.entries[n];
+    const SceneObject& o = s.objects[e.object];
+    if (o.render_mode == RENDER_DOTS) {
+      const ScreenPoint p = o.screen_points[e.index];
+      plot_dot(ctx, p.x, p.y, o.base_color);
+    } else if (o.render_mode == RENDER_SMOKE) {
+      const ScreenPoint p = o.screen_points[e.index];
+      draw_smoke_sprite(ctx, p.x, p.y, e.index);
+    } else {
+      draw_face(ctx, o, e.index);
+    }
+  }
+}
+
+}  // namespace tk

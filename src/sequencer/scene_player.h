@@ -1,0 +1,17 @@
+// The engine's entry point: sets a scene up, plays it against the clock
+// until it ends or a key waits, then returns (demo mode) or ends the program
+// with the run statistics.
+#pragma once
+
+namespace tk {
+
+struct Context;
+
+void run_scene(Context& ctx, int count, const char* const* arguments);
+
+// Frame steps shared with the pre-calculation: the fade ramp, and the
+// scrolling background's window taken from the camera.
+void update_fade(Context& ctx);
+void draw_scroll_for_camera(Context& ctx);
+
+}  // namespace tk
