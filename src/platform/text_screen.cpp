@@ -50,7 +50,13 @@ void TextScreen::clear() {
   if (terminal_) {
     emit_attribute(PLAIN);
     emit("\x1b[2J\x1b[H");
+    flush();
   }
+}
+
+void TextScreen::flush() {
+  if (!pending_.empty() && sink_) sink_(pending_.data(), pending_.size());
+  pending_.clear();
 }
 
 void TextScreen::emit(std::string_view s) { pending_.append(s); }
@@ -114,8 +120,7 @@ void TextScreen::write(std::string_view cp437) {
   transcript_.append(cp437);
   for (char ch : cp437) put(static_cast<uint8_t>(ch));
   emit_attribute(PLAIN);
-  if (!pending_.empty() && sink_) sink_(pending_.data(), pending_.size());
-  pending_.clear();
+  flush();
 }
 
 void TextScreen::set_row_attribute(int row, uint8_t attribute) {
@@ -133,8 +138,7 @@ void TextScreen::set_row_attribute(int row, uint8_t attribute) {
   }
   emit_attribute(PLAIN);
   emit("\x1b" "8");
-  if (sink_) sink_(pending_.data(), pending_.size());
-  pending_.clear();
+  flush();
 }
 
 std::string TextScreen::row_text(int row) const {

@@ -53,6 +53,7 @@ class TextScreen {
   void line_feed();
   void emit(std::string_view s);
   void emit_attribute(uint8_t attribute);
+  void flush();
 
   Sink sink_;
   bool terminal_;
