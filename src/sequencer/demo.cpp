@@ -1,5 +1,6 @@
 #include "sequencer/demo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -177,6 +178,30 @@ void then(Context& ctx, const AfterStep& a) {
 }
 
 }  // namespace
+
+std::vector<std::string> show_data_files() {
+  std::vector<std::string> names;
+  auto add = [&](const char* n) {
+    if (!n || !*n || n[0] == '/') return;
+    const std::string name(n);
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos) return;  // a number, not a file
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  };
+  for (const ShowStep& step : SHOW_STEPS) {
+    for (const char* slot : step.slots) add(slot);
+    for (const char* picture : step.pictures) add(picture);
+    for (const AfterStep& a : step.after) add(a.picture);
+  }
+  for (int j = 0; j < 22; ++j) {
+    char name[] = "00000.zol";
+    name[3] = static_cast<char>('0' + j / 10);
+    name[4] = static_cast<char>('0' + j % 10);
+    add(name);
+  }
+  add("spot.pcx");
+  return names;
+}
 
 void play_step(Context& ctx, int number) {
   const ShowStep& step = SHOW_STEPS[number - 1];

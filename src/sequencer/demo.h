@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tk {
 
@@ -34,6 +36,11 @@ struct ShowStep {
 extern const ShowStep SHOW_STEPS[SHOW_STEP_COUNT];
 extern const char* const ARCHIVE_NAME;
 extern const char* const MUSIC_FILE_NAME;
+
+// Every file name the show reads from its archive: the table's scenes,
+// pictures and information files, the greetings, the credits animation's
+// pictures and the floor light.
+std::vector<std::string> show_data_files();
 
 // The program: never returns; ends through demo_exit or a fatal end.
 [[noreturn]] void demo_main(Context& ctx);

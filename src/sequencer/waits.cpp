@@ -44,7 +44,7 @@ void wait_seconds(Context& ctx, int32_t seconds) {
   while (static_cast<int64_t>(elapsed) < seconds) {
     if (p.key_waiting()) demo_exit(ctx);
     elapsed = (p.clock() - start) / 100u;
-    p.idle();
+    if (static_cast<int64_t>(elapsed) < seconds) p.idle();
   }
 }
 

@@ -25,7 +25,8 @@ void music_setup(Context& ctx) {
   MusicState& m = ctx.music;
   m.music_error = 0;
   if (ctx.platform.virtual_time()) {
-    m.output = AudioRequest{};
+    // The virtual clock drives the music; the mixing rate is the caller's.
+    m.output.device = AUDIO_DEFAULT_DEVICE;
     m.music_device_name = "virtual clock";
     return;
   }
