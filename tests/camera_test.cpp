@@ -1,0 +1,133 @@
+// Fixed-point tables, the camera, the object transform, the projection
+// and the front-face test.
+#include <gtest/gtest.h>
+
+#include "render/camera.h"
+#include "render/trig.h"
+#include "support.h"
+
+namespace tk {
+namespace {
+
+struct Trig : ::testing::Test {
+  test::Harness h;
+  void SetUp() override { test::prepare_engine(*h); }
+  const int32_t* sin_t() { return h->mem.sin_table.get(); }
+  const int32_t* cos_t() { return h->mem.cos_table.get(); }
+};
+
+TEST_F(Trig, Landmarks) {
+  EXPECT_EQ(cos_t()[0], 1024);
+  EXPECT_EQ(cos_t()[1], 1023);
+  EXPECT_EQ(sin_t()[1], 0);
+  EXPECT_EQ(sin_t()[2048], 1024);
+  EXPECT_EQ(sin_t()[4096], 0);
+  EXPECT_EQ(sin_t()[6144], -1024);
+  EXPECT_EQ(cos_t()[4096], -1024);
+  EXPECT_EQ(*std::max_element(sin_t(), sin_t() + 8192), 1024);
+  EXPECT_EQ(*std::min_element(cos_t(), cos_t() + 8192), -1024);
+}
+
+TEST_F(Trig, Symmetries) {
+  for (int i = 1; i < 8192; ++i) ASSERT_EQ(sin_t()[8192 - i], -sin_t()[i]) << i;
+  for (int i = 0; i < 8192; ++i) ASSERT_EQ(cos_t()[i], sin_t()[(i + 2048) % 8192]) << i;
+}
+
+TEST_F(Trig, AngleReduction) {
+  EXPECT_EQ(reduce_angle(-1), 8191);
+  EXPECT_EQ(reduce_angle(8192), 0);
+  EXPECT_EQ(reduce_angle(static_cast<int16_t>(70000)), 70000 % 8192);
+}
+
+TEST_F(Trig, CameraAngles) {
+  struct Case {
+    Vec3i direction;
+    int16_t pitch, heading;
+  };
+  const Case cases[] = {{{0, -10, 10}, 1024, 0},  {{10, 0, 0}, 0, 2048}, {{-10, 0, 0}, 0, 6144},
+                        {{0, 0, -10}, 0, 4096},   {{3, 4, 5}, 7409, 704}};
+  for (const Case& c : cases) {
+    Camera cam;
+    // compute_camera flips y first: store the target's y as the flip of the wanted one.
+    cam.target = {c.direction.x, -c.direction.y, c.direction.z};
+    compute_camera(*h, cam);
+    EXPECT_EQ(cam.direction, c.direction);
+    EXPECT_EQ(cam.pitch, c.pitch) << c.direction.x << "," << c.direction.y << "," << c.direction.z;
+    EXPECT_EQ(cam.heading, c.heading) << c.direction.x << "," << c.direction.y << "," << c.direction.z;
+  }
+}
+
+TEST_F(Trig, CameraStraightAboveKeepsItsHeading) {
+  Camera cam;
+  cam.target = {3, 0, 4};
+  compute_camera(*h, cam);
+  const int16_t heading = cam.heading;
+  cam.eye = {0, 0, 0};
+  cam.target = {0, 50, 0};
+  compute_camera(*h, cam);
+  EXPECT_EQ(cam.heading, heading);
+  EXPECT_EQ(cam.pitch, 2048);
+  cam.eye = cam.target = {1, 1, 1};
+  compute_camera(*h, cam);  // on the target: nothing to divide by
+  EXPECT_EQ(cam.heading, heading);
+}
+
+TEST_F(Trig, CallingTwiceFlipsTheEyeBack) {
+  Camera cam;
+  cam.eye = {0, 5, -100};
+  compute_camera(*h, cam);
+  EXPECT_EQ(cam.eye.y, -5);
+  const int16_t pitch = cam.pitch;
+  compute_camera(*h, cam);
+  EXPECT_EQ(cam.eye.y, 5);
+  EXPECT_NE(cam.pitch, pitch);
+}
+
+TEST_F(Trig, TransformWithoutRotationIsTheCameraMatrix) {
+  Camera cam;
+  cam.eye = {10, 20, -300};
+  cam.target = {50, -40, 0};
+  compute_camera(*h, cam);
+  cam.eye_view = {0, 0, 0};
+  const Vec3i v[2] = {{100, -7, 33}, {-5000, 123, 9}};
+  Vec3i out[2];
+  transform_points(*h, v, out, 2, 0, 0, 0, 0, 0, 0, cam);
+  for (int k = 0; k < 2; ++k) {
+    const int32_t(&m)[3][3] = cam.matrix;
+    // A zero rotation gives the identity times 1024: one shift per row sum.
+    int32_t r[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r[i][j] = (m[i][0] * (j == 0) * 1024 + m[i][1] * (j == 1) * 1024 + m[i][2] * (j == 2) * 1024) >> 10;
+    EXPECT_EQ(out[k].x, (r[0][0] * v[k].x + r[0][1] * v[k].y + r[0][2] * v[k].z) >> 10);
+    EXPECT_EQ(out[k].z, (r[2][0] * v[k].x + r[2][1] * v[k].y + r[2][2] * v[k].z) >> 10);
+  }
+}
+
+TEST_F(Trig, ProjectionOfPointsBehindAndFarOut) {
+  const Vec3i v[4] = {{10, 0, 0}, {10, 0, -50}, {100000, -100000, 1}, {64, 32, 256}};
+  ScreenPoint p[4];
+  project_points(*h, 4, v, p);
+  EXPECT_EQ(p[0].x, 2720);
+  EXPECT_EQ(p[1].x, 2720);
+  EXPECT_EQ(p[2].x, 15000);
+  EXPECT_EQ(p[2].y, -15000);
+  EXPECT_EQ(p[3].x, 224);
+  EXPECT_EQ(p[3].y, 132);
+  h->options.focal_length = 128;
+  project_points(*h, 1, v + 3, p);
+  EXPECT_EQ(p[0].x, 192);
+}
+
+TEST(FrontFaces, CounterClockwiseOnScreenIsFront) {
+  const ScreenPoint p[5] = {{0, 0}, {10, 0}, {0, 10}, {20, 0}, {0, 0}};
+  const Face f[4] = {{0, 2, 1}, {0, 1, 2}, {0, 1, 3}, {0, 4, 1}};
+  uint8_t visible[4];
+  mark_front_faces(f, p, visible, 4);
+  EXPECT_EQ(visible[0], 1);
+  EXPECT_EQ(visible[1], 0);
+  EXPECT_EQ(visible[2], 0);  // collinear
+  EXPECT_EQ(visible[3], 0);  // two corners coincide
+}
+
+}  // namespace
+}  // namespace tk
