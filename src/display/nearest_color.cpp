@@ -1,105 +1,158 @@
 #include "display/nearest_color.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace tk {
 namespace {
 
-constexpr int CELL_BITS = 3;  // cells of 8x8x8 colours
-constexpr int CELLS_PER_AXIS = 64 >> CELL_BITS;
-constexpr int CELL_COUNT = CELLS_PER_AXIS * CELLS_PER_AXIS * CELLS_PER_AXIS;
-constexpr int LANES = 16;
+constexpr int COARSE_BITS = 3;  // 8x8x8 colours
+constexpr int FINE_BITS = 2;    // 4x4x4 colours
+constexpr int LANES = 8;
+constexpr uint16_t PADDING = 181;  // at least 118 away on red: never nearest
 
 using ULanes = uint16_t __attribute__((vector_size(LANES * 2)));
+using SLanes = int16_t __attribute__((vector_size(LANES * 2)));
+
+int cell_id(int r, int g, int b, int bits) {
+  const int per_axis = 64 >> bits;
+  return ((r >> bits) * per_axis + (g >> bits)) * per_axis + (b >> bits);
+}
+
+// Squared distances of the query to 8 candidates; every value fits 16
+// unsigned bits, the padding lanes' too (at most 181 x 181 + 2 x 63 x 63).
+inline ULanes distances(const NearestColorIndex::Cell& c, int group, uint16_t r, uint16_t g, uint16_t b) {
+  ULanes cr, cg, cb;
+  std::memcpy(&cr, c.r.data() + group * LANES, sizeof cr);
+  std::memcpy(&cg, c.g.data() + group * LANES, sizeof cg);
+  std::memcpy(&cb, c.b.data() + group * LANES, sizeof cb);
+  const ULanes dr = cr - r, dg = cg - g, db = cb - b;
+  return dr * dr + dg * dg + db * db;
+}
+
+uint8_t search_generic(const NearestColorIndex::Cell& c, uint16_t r, uint16_t g, uint16_t b) {
+  int best = 1 << 30, at = 0;
+  const int groups = static_cast<int>(c.r.size()) / LANES;
+  for (int gi = 0; gi < groups; ++gi) {
+    const ULanes d = distances(c, gi, r, g, b);
+    for (int l = 0; l < LANES; ++l)
+      if (d[l] < best) {
+        best = d[l];
+        at = gi * LANES + l;
+      }
+  }
+  return c.entries[at];
+}
+
+// The minimum-position instruction gives the smallest lane and the lowest
+// lane holding it, eight lanes at a time.
+__attribute__((target("sse4.1"))) uint8_t search_sse41(const NearestColorIndex::Cell& c, uint16_t r, uint16_t g,
+                                                        uint16_t b) {
+  int best = 1 << 30, at = 0;
+  const int groups = static_cast<int>(c.r.size()) / LANES;
+  for (int gi = 0; gi < groups; ++gi) {
+    const ULanes d = distances(c, gi, r, g, b);
+    __m128i v;
+    std::memcpy(&v, &d, 16);
+    const uint32_t m = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(v)));
+    if (static_cast<int>(m & 0xFFFF) < best) {
+      best = static_cast<int>(m & 0xFFFF);
+      at = gi * LANES + static_cast<int>(m >> 16);
+    }
+  }
+  return c.entries[at];
+}
 
 }  // namespace
 
-// Candidates as planes of 16 lanes; padding lanes sit far outside the cube.
-struct NearestColorIndex::Cell {
-  bool ready = false;
-  int groups = 0;
-  std::unique_ptr<ULanes[]> r, g, b;
-  std::unique_ptr<uint8_t[]> index;
-};
-
 NearestColorIndex::NearestColorIndex(const uint8_t* palette)
-    : memo_(new uint16_t[64 * 64 * 64]()), cells_(new Cell[CELL_COUNT]) {
+    : memo_(new uint16_t[64 * 64 * 64]()),
+      coarse_(new Cell[(64 >> COARSE_BITS) * (64 >> COARSE_BITS) * (64 >> COARSE_BITS)]),
+      fine_(new Cell[(64 >> FINE_BITS) * (64 >> FINE_BITS) * (64 >> FINE_BITS)]) {
   std::memcpy(palette_, palette, sizeof palette_);
+  for (int i = 0; i < 256; ++i) whole_.entries.push_back(static_cast<uint8_t>(i));
+  set_planes(whole_);
+  search_ = __builtin_cpu_supports("sse4.1") ? search_sse41 : search_generic;
 }
 
 NearestColorIndex::~NearestColorIndex() = default;
 
-const NearestColorIndex::Cell& NearestColorIndex::cell(int id) {
-  Cell& c = cells_[id];
-  if (c.ready) return c;
-  const int lo[3] = {((id / (CELLS_PER_AXIS * CELLS_PER_AXIS)) % CELLS_PER_AXIS) << CELL_BITS,
-                     ((id / CELLS_PER_AXIS) % CELLS_PER_AXIS) << CELL_BITS, (id % CELLS_PER_AXIS) << CELL_BITS};
-  const int size = 1 << CELL_BITS;
-  int min_d[256];
-  int bound = 1 << 30;
-  for (int i = 0; i < 256; ++i) {
-    int near = 0, far = 0;
+void NearestColorIndex::fill_cell(Cell& cell, const int lo[3], int size, const Cell& from) {
+  // Whatever is nearest to a point of the cell lies no farther from the
+  // cell than the entry whose farthest corner is nearest; so does every
+  // entry that ties with it.  Distances to the cell, nearest and farthest,
+  // eight entries at a time; padding lanes are never within the bound.
+  const size_t groups = from.r.size() / LANES;
+  ULanes near_d[256 / LANES];
+  ULanes bound = ULanes{} + 0xFFFF;
+  const std::vector<uint16_t>* planes[3] = {&from.r, &from.g, &from.b};
+  for (size_t gi = 0; gi < groups; ++gi) {
+    ULanes nd{}, fd{};
     for (int a = 0; a < 3; ++a) {
-      const int v = palette_[i * 3 + a];
-      const int l = lo[a], h = lo[a] + size - 1;
-      const int out = v < l ? l - v : v > h ? v - h : 0;
-      near += out * out;
-      const int f = std::max(std::abs(v - l), std::abs(v - h));
-      far += f * f;
+      SLanes v;
+      std::memcpy(&v, planes[a]->data() + gi * LANES, sizeof v);
+      const SLanes low = SLanes{} + static_cast<int16_t>(lo[a]);
+      const SLanes high = SLanes{} + static_cast<int16_t>(lo[a] + size - 1);
+      const SLanes below = low - v, above = v - high;
+      const SLanes out = (below > 0 ? below : 0) + (above > 0 ? above : 0);
+      const SLanes up = v - low, down = high - v;
+      const SLanes far = up > down ? up : down;
+      const ULanes o = reinterpret_cast<const ULanes&>(out), f = reinterpret_cast<const ULanes&>(far);
+      nd += o * o;
+      fd += f * f;
     }
-    min_d[i] = near;
-    bound = std::min(bound, far);
+    near_d[gi] = nd;
+    bound = fd < bound ? fd : bound;
   }
-  // Whatever is nearest to a point of the cell lies no farther than the
-  // entry whose farthest corner is nearest; so does every tie.
-  uint8_t chosen[256];
-  int n = 0;
-  for (int i = 0; i < 256; ++i)
-    if (min_d[i] <= bound) chosen[n++] = static_cast<uint8_t>(i);
-  c.groups = (n + LANES - 1) / LANES;
-  c.r.reset(new ULanes[c.groups]);
-  c.g.reset(new ULanes[c.groups]);
-  c.b.reset(new ULanes[c.groups]);
-  c.index.reset(new uint8_t[c.groups * LANES]);
-  for (int k = 0; k < c.groups * LANES; ++k) {
-    const bool real = k < n;
-    const int i = real ? chosen[k] : chosen[n - 1];
-    c.r[k / LANES][k % LANES] = static_cast<uint16_t>(real ? palette_[i * 3] : 200);
-    c.g[k / LANES][k % LANES] = static_cast<uint16_t>(real ? palette_[i * 3 + 1] : 0);
-    c.b[k / LANES][k % LANES] = static_cast<uint16_t>(real ? palette_[i * 3 + 2] : 0);
-    c.index[k] = static_cast<uint8_t>(i);
+  int limit = 0xFFFF;
+  for (int l = 0; l < LANES; ++l) limit = std::min<int>(limit, bound[l]);
+  cell.entries.clear();
+  for (size_t k = 0; k < from.entries.size(); ++k)
+    if (near_d[k / LANES][k % LANES] <= limit) cell.entries.push_back(from.entries[k]);
+  set_planes(cell);
+}
+
+void NearestColorIndex::set_planes(Cell& cell) const {
+  const size_t padded = (cell.entries.size() + LANES - 1) / LANES * LANES;
+  cell.r.assign(padded, PADDING);
+  cell.g.assign(padded, 0);
+  cell.b.assign(padded, 0);
+  for (size_t k = 0; k < cell.entries.size(); ++k) {
+    cell.r[k] = palette_[cell.entries[k] * 3];
+    cell.g[k] = palette_[cell.entries[k] * 3 + 1];
+    cell.b[k] = palette_[cell.entries[k] * 3 + 2];
   }
-  c.ready = true;
+  cell.ready = true;
+}
+
+const NearestColorIndex::Cell& NearestColorIndex::coarse(int id) {
+  Cell& c = coarse_[id];
+  if (c.ready) return c;
+  const int per_axis = 64 >> COARSE_BITS;
+  const int lo[3] = {(id / (per_axis * per_axis)) << COARSE_BITS, ((id / per_axis) % per_axis) << COARSE_BITS,
+                     (id % per_axis) << COARSE_BITS};
+  fill_cell(c, lo, 1 << COARSE_BITS, whole_);
+  return c;
+}
+
+const NearestColorIndex::Cell& NearestColorIndex::fine(int id) {
+  Cell& c = fine_[id];
+  if (c.ready) return c;
+  const int per_axis = 64 >> FINE_BITS;
+  const int lo[3] = {(id / (per_axis * per_axis)) << FINE_BITS, ((id / per_axis) % per_axis) << FINE_BITS,
+                     (id % per_axis) << FINE_BITS};
+  // Every point of the small cell lies in its parent: the parent's list
+  // holds all that can win here.
+  fill_cell(c, lo, 1 << FINE_BITS, coarse(cell_id(lo[0], lo[1], lo[2], COARSE_BITS)));
   return c;
 }
 
 uint8_t NearestColorIndex::find(uint8_t red, uint8_t green, uint8_t blue) {
   const int key = (red << 12) | (green << 6) | blue;
   if (memo_[key]) return static_cast<uint8_t>(memo_[key] - 256);
-  const int id = ((red >> CELL_BITS) * CELLS_PER_AXIS + (green >> CELL_BITS)) * CELLS_PER_AXIS + (blue >> CELL_BITS);
-  const Cell& c = cell(id);
-  // Distances are at most 3 x 63 x 63 and fit 16 unsigned bits; so do the
-  // padding lanes' (at least 137 squared), which never win.
-  const ULanes qr = ULanes{} + red, qg = ULanes{} + green, qb = ULanes{} + blue;
-  ULanes best = ULanes{} + 0xFFFF;
-  ULanes best_k = ULanes{};
-  ULanes k = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-  for (int gi = 0; gi < c.groups; ++gi) {
-    const ULanes dr = c.r[gi] - qr, dg = c.g[gi] - qg, db = c.b[gi] - qb;
-    const ULanes d = dr * dr + dg * dg + db * db;
-    const auto better = d < best;  // strict: an earlier candidate keeps a tie
-    best = better ? d : best;
-    best_k = better ? k : best_k;
-    k += LANES;
-  }
-  int m = best[0], at = best_k[0];
-  for (int l = 1; l < LANES; ++l)
-    if (best[l] < m || (best[l] == m && best_k[l] < at)) {
-      m = best[l];
-      at = best_k[l];
-    }
-  const uint8_t result = c.index[at];
+  const uint8_t result = search_(fine(cell_id(red, green, blue, FINE_BITS)), red, green, blue);
   memo_[key] = static_cast<uint16_t>(256 + result);
   return result;
 }

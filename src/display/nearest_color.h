@@ -1,13 +1,16 @@
 // Exact nearest-palette-colour search for many queries with 6-bit
-// components.  The 64x64x64 colour cube is cut into cells; each cell keeps
-// the palette entries that can be nearest to some point inside it (in index
-// order, so ties still go to the lowest index), found the first time a
-// query lands there.  Answers are remembered per query colour.  The result
-// is always that of the plain search over all 256 entries.
+// components.  The 64x64x64 colour cube is cut into cells; each cell keeps,
+// in index order, the palette entries that can be nearest to some point
+// inside it, so ties still go to the lowest index.  Cells of 8x8x8 are
+// found from the whole palette, cells of 4x4x4 from their parent's list,
+// each the first time a query lands there; answers are remembered per
+// query colour.  The result is always that of the plain search over all
+// 256 entries.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace tk {
 
@@ -21,13 +24,26 @@ class NearestColorIndex {
   // Components must be 0..63.
   uint8_t find(uint8_t red, uint8_t green, uint8_t blue);
 
+  struct Cell {
+    bool ready = false;
+    std::vector<uint8_t> entries;  // palette indices, ascending
+    // The same entries as planes of 8 lanes, padded with entries that
+    // never win.
+    std::vector<uint16_t> r, g, b;
+  };
+
  private:
-  struct Cell;
-  const Cell& cell(int index);
+  const Cell& coarse(int id);
+  const Cell& fine(int id);
+  void fill_cell(Cell& cell, const int lo[3], int size, const Cell& from);
+  void set_planes(Cell& cell) const;
 
   uint8_t palette_[768];
   std::unique_ptr<uint16_t[]> memo_;  // per colour: 0 unknown, else 256 + index
-  std::unique_ptr<Cell[]> cells_;
+  std::unique_ptr<Cell[]> coarse_;
+  std::unique_ptr<Cell[]> fine_;
+  Cell whole_;
+  uint8_t (*search_)(const Cell&, uint16_t, uint16_t, uint16_t);
 };
 
 }  // namespace tk
