@@ -30,6 +30,7 @@ struct Frame {
     for (int k = 0; k < 11; ++k) ctx->mem.texture_pages[k] = tex + k * 65536;
     for (int i = 0; i < 11 * 65536; ++i) tex[i] = static_cast<uint8_t>((i ^ (i >> 8)) & 0xFF);
     for (int i = 0; i < 65536; ++i) ctx->mem.transparency_table[i] = static_cast<uint8_t>(i >> 8);
+    ctx->mem.blur_table = ctx->mem.texture_pages[10];
   }
 };
 
@@ -125,7 +126,6 @@ BENCHMARK(BM_Blur1Pass)->Unit(benchmark::kMicrosecond);
 void BM_Blur2Pass(benchmark::State& state) {
   Frame fr;
   fr.ctx->mem.blur_frame.reset(new uint8_t[64000]());
-  fr.ctx->mem.blur_table = fr.ctx->mem.texture_pages[10];
   for (auto _ : state) blur2_pass(*fr.ctx);
 }
 BENCHMARK(BM_Blur2Pass)->Unit(benchmark::kMicrosecond);

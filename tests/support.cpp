@@ -81,9 +81,9 @@ s3d::Mesh square(const std::string& name, float size, float y, const std::string
   s3d::Mesh m;
   m.name = name;
   const float h = size / 2;
-  // Seen from the camera on the file's -Y axis looking at +Y.
+  // Front faces for the camera on the file's -Y axis looking at +Y.
   m.vertices = {{-h, y, h}, {h, y, h}, {h, y, -h}, {-h, y, -h}};
-  m.faces = {{0, 1, 2}, {0, 2, 3}};
+  m.faces = {{0, 2, 1}, {0, 3, 2}};
   m.material = material;
   return m;
 }
