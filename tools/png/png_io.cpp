@@ -79,9 +79,9 @@ bool read_indexed(const std::string& path, Indexed& out) {
   png_get_PLTE(png, info, &palette, &count);
   out.rgb6.assign(768, 0);
   for (int i = 0; i < count && i < 256; ++i) {
-    out.rgb6[i * 3] = static_cast<uint8_t>(palette[i].red * 63 / 255);
-    out.rgb6[i * 3 + 1] = static_cast<uint8_t>(palette[i].green * 63 / 255);
-    out.rgb6[i * 3 + 2] = static_cast<uint8_t>(palette[i].blue * 63 / 255);
+    out.rgb6[i * 3] = static_cast<uint8_t>((palette[i].red * 63 + 127) / 255);
+    out.rgb6[i * 3 + 1] = static_cast<uint8_t>((palette[i].green * 63 + 127) / 255);
+    out.rgb6[i * 3 + 2] = static_cast<uint8_t>((palette[i].blue * 63 + 127) / 255);
   }
   out.pixels.resize(static_cast<size_t>(out.width) * out.height);
   for (int y = 0; y < out.height; ++y) png_read_row(png, out.pixels.data() + static_cast<size_t>(y) * out.width, nullptr);
