@@ -1,0 +1,62 @@
+#!/bin/sh
+# The programs as a user runs them, on SDL's dummy drivers: exact texts and
+# exit statuses.  $1 is the folder of the binaries.
+set -u
+bin=$1
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail=0
+check() {  # name expected-status actual-status expected-output-file actual-output-file
+  if [ "$2" != "$3" ]; then echo "FAIL $1: status $3, expected $2"; fail=1; fi
+  if ! cmp -s "$4" "$5"; then echo "FAIL $1: output differs"; diff "$4" "$5" | head -20; fail=1; fi
+}
+
+# The usage text after the banner, as UTF-8, status 1.
+"$bin/falgor" only.3ds > out.txt 2>/dev/null; status=$?
+{
+  printf ' FALGOR \342\226\240 moteur 3D temps r\303\251el \342\226\240 THEKROVA                        (c) 1996-2026'
+  printf '\nUSAGE: FALGOR <fichier.3DS> <fichier.PCX> [options]\n'
+  printf '\n Options :'
+  printf '\n /b1 <force [0..255]> : Blur Type 1 (scenes fond noir)'
+  printf '\n /b2 : Blur Type 2 (scenes avec fond)'
+  printf '\n /focale <valeur> : Focale (defaut=256)'
+  printf '\n /f1 <fond.PCX> : fond statique 320x200'
+  printf '\n /f2 <fond.PCX> : fond scroll 640x400'
+  printf '\n /f3 <x.PCX> <y.PCX> : fond d\303\251form\303\251'
+  printf '\n /trans < r v b (max 63)> : couleur transparence dft = 63 63 63'
+  printf '\n /precalc <images/sec>'
+  printf "\n /loop : boucle l'animation"
+  printf "\n /creeinfo <fichierinfos> : cree un fichier d'informations"
+  printf "\n /info     <fichierinfos> : utilise un fichier d'informations"
+  printf '\n /capture : derniere img -> map 0'
+  printf '\n /loupe <x.PCX> <Y.PCX>   : pour les mioppes '
+  printf '\n /lib <librairie> : utilise une librairie cree avec DOVOVE'
+  printf '\n'
+} > expect.txt
+check "falgor usage" 1 "$status" expect.txt out.txt
+
+for value in 256 12x; do
+  "$bin/falgor" a.3ds b.pcx /b1 $value > out.txt 2>/dev/null; status=$?
+  # The options are read before the banner is printed.
+  printf '\nErreur : Mauvais parametres :(' > expect.txt
+  check "falgor /b1 $value" 0 "$status" expect.txt out.txt
+done
+
+# The show without its data ends before any graphics, status 0.
+"$bin/thekrova" < /dev/null > out.txt 2>/dev/null; status=$?
+printf 'Music module not found: VUZUROZA.VI must lie in the current directory.\n' > expect.txt
+check "thekrova without data" 0 "$status" expect.txt out.txt
+
+# dovove: help, a round trip, and errors on standard error.
+"$bin/dovove" --help > out.txt; status=$?
+[ "$status" = 0 ] && grep -q '^usage: dovove pack' out.txt || { echo "FAIL dovove --help"; fail=1; }
+printf 'abc' > one.txt
+"$bin/dovove" pack T.ZOL one.txt && "$bin/dovove" list T.ZOL > out.txt
+printf 'one.txt           5124          3\n' > expect.txt
+check "dovove list" 0 0 expect.txt out.txt
+"$bin/dovove" pack T.ZOL missing.txt > out.txt 2> err.txt; status=$?
+[ "$status" != 0 ] && [ ! -s out.txt ] && grep -q missing.txt err.txt || { echo "FAIL dovove error"; fail=1; }
+"$bin/dovove" frobnicate > /dev/null 2>&1 && { echo "FAIL dovove unknown command"; fail=1; }
+exit $fail
