@@ -136,6 +136,41 @@ TEST_F(Show, AKeyDuringTheFirstWaitEndsBeforeTheMusicStarts) {
   EXPECT_FALSE(music_playing(*h));
 }
 
+TEST_F(Show, DissolveEndsOnThePicture) {
+  std::vector<uint8_t> last;
+  int copies = 0;  // the 256 copies of the dissolve; the blank after them follows
+  h.platform.on_frame = [&](const uint8_t* screen, const uint8_t*) {
+    if (h->seq.step == 11 && ++copies == 256) last.assign(screen, screen + 64000);
+  };
+  h->seq.on_step = [&](int step) {
+    if (step == 12) h.platform.press_key_at(h.platform.clock());
+  };
+  EXPECT_EQ(test::status_of([&] { demo_main(*h); }), 0);
+  EXPECT_EQ(copies, 257);
+  EXPECT_EQ(last, test::mini_picture_pixels("fleur49.pcx"));
+}
+
+TEST_F(Show, GreetingOverlayKeepsTheSceneWhereTheGreetingIsZero) {
+  std::vector<uint8_t> before, after;
+  h.platform.on_frame = [&](const uint8_t* screen, const uint8_t*) {
+    if (h->seq.step != 20) return;
+    before = after;
+    after.assign(screen, screen + 64000);
+  };
+  h->seq.on_step = [&](int step) {
+    if (step == 21) h.platform.press_key_at(h.platform.clock());
+  };
+  EXPECT_EQ(test::status_of([&] { demo_main(*h); }), 0);
+  const std::vector<uint8_t> greeting = test::mini_picture_pixels("greet1.pcx");
+  ASSERT_EQ(after.size(), 64000u);
+  size_t kept = 0;
+  for (size_t i = 0; i < 64000; ++i) {
+    ASSERT_EQ(after[i], greeting[i] ? greeting[i] : before[i]) << i;
+    kept += greeting[i] == 0;
+  }
+  EXPECT_GT(kept, 1000u);
+}
+
 TEST(ShowStart, MissingModuleEndsBeforeAnyGraphics) {
   test::TempDir dir;
   test::Harness h;
