@@ -1,0 +1,494 @@
+#include "pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "canvas.h"
+#include "data/pcx_writer.h"
+
+namespace tk::showgen {
+namespace {
+
+constexpr float PI = 3.14159265f;
+
+// Smooth value noise from a hashed lattice; `period` makes it tile.
+float lattice(int x, int y, uint32_t seed) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+
+float noise(float x, float y, uint32_t seed, int period = 1 << 20) {
+  const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
+  const float fx = x - xi, fy = y - yi;
+  const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+  auto at = [&](int a, int b) { return lattice(((a % period) + period) % period, b, seed); };
+  const float top = at(xi, yi) + (at(xi + 1, yi) - at(xi, yi)) * sx;
+  const float bottom = at(xi, yi + 1) + (at(xi + 1, yi + 1) - at(xi, yi + 1)) * sx;
+  return top + (bottom - top) * sy;
+}
+
+float fractal(float x, float y, uint32_t seed, int octaves = 4, int period = 1 << 20) {
+  float sum = 0, amp = 0.5f, freq = 1;
+  for (int o = 0; o < octaves; ++o) {
+    sum += amp * noise(x * freq, y * freq, seed + o, period * static_cast<int>(freq));
+    amp *= 0.5f;
+    freq *= 2;
+  }
+  return sum / 0.9375f;
+}
+
+// An index inside a ramp of 32 colours starting at `base`.
+uint8_t shade(int base, float level) { return static_cast<uint8_t>(base + std::clamp(static_cast<int>(level * 31.99f), 0, 31)); }
+
+std::vector<uint8_t> pcx_of(const Canvas& c, const Palette& p) {
+  return encode_pcx_6bit(c.pixels().data(), c.width(), c.height(), p.data());
+}
+
+// A page inside a texture: (u, v) to colour.
+void page(Canvas& c, int index, const std::function<uint8_t(int u, int v)>& texel) {
+  for (int v = 0; v < 256; ++v)
+    for (int u = 0; u < 256; ++u) c.at(u, index * 256 + v) = texel(u, v);
+}
+
+// A sphere map for environment mapping: the centre faces the viewer.
+uint8_t sky_reflection(int base_sky, int base_ground, int u, int v) {
+  const float x = (u - 128) / 128.0f, y = (v - 128) / 128.0f;
+  const float r = std::min(1.0f, std::sqrt(x * x + y * y));
+  if (y < 0.1f) return shade(base_sky, 0.35f + 0.65f * (1 - r) + 0.2f * y);
+  return shade(base_ground, 0.15f + 0.5f * (1 - r));
+}
+
+// --- Palettes ----------------------------------------------------------
+
+Palette station_palette() {
+  Palette p;
+  p.ramp(0, 31, {4, 2, 1}, {58, 38, 26});     // brick
+  p.ramp(32, 63, {2, 8, 4}, {40, 60, 44});    // livery green
+  p.ramp(64, 95, {6, 6, 7}, {62, 62, 60});    // stone
+  p.ramp(96, 127, {4, 6, 10}, {63, 63, 63});  // metal
+  p.ramp(128, 159, {12, 8, 0}, {63, 58, 36}); // lamp light
+  p.ramp(160, 191, {4, 8, 20}, {44, 56, 63}); // sky
+  p.ramp(192, 223, {10, 2, 2}, {63, 30, 20}); // red
+  p.ramp(224, 255, {0, 0, 0}, {63, 63, 63});  // grey
+  p.set(0, {0, 0, 0});
+  return p;
+}
+
+Palette credits_palette() {
+  Palette p;
+  p.ramp(0, 63, {0, 0, 4}, {20, 6, 40});      // deep violet
+  p.ramp(64, 127, {20, 6, 40}, {63, 30, 50}); // pink
+  p.ramp(128, 191, {4, 10, 20}, {30, 63, 63});// cyan
+  p.ramp(192, 255, {30, 30, 10}, {63, 63, 63});// gold to white
+  p.set(0, {0, 0, 0});
+  return p;
+}
+
+Palette chrome_palette(Rgb tint) {
+  Palette p;
+  p.ramp(0, 63, {0, 0, 0}, {63, 63, 63});
+  p.ramp(64, 127, {tint.r / 6, tint.g / 6, tint.b / 6}, tint);
+  p.ramp(128, 159, {0, 4, 12}, {40, 56, 63});
+  p.ramp(160, 191, {6, 3, 0}, {63, 50, 20});
+  p.ramp(192, 255, {tint.r / 3, tint.g / 3, tint.b / 3}, {63, 63, 63});
+  return p;
+}
+
+Palette sky_palette() {
+  Palette p;
+  p.ramp(0, 31, {2, 6, 2}, {30, 44, 16});     // grass
+  p.ramp(32, 63, {8, 6, 4}, {50, 44, 36});    // rock
+  p.ramp(64, 95, {2, 4, 12}, {50, 58, 63});   // facades, glass
+  p.ramp(96, 127, {0, 6, 14}, {30, 50, 60});  // water
+  p.ramp(128, 159, {6, 10, 30}, {54, 60, 63});// sky
+  p.ramp(160, 191, {40, 16, 4}, {63, 63, 40});// sun, dusk
+  p.ramp(192, 223, {4, 4, 6}, {63, 63, 63});  // chrome
+  p.ramp(224, 255, {20, 6, 30}, {63, 40, 63});// violet clouds
+  p.set(0, {0, 0, 0});
+  return p;
+}
+
+Palette recurs_palette() {
+  Palette p;
+  p.ramp(0, 63, {0, 0, 0}, {63, 63, 63});
+  p.ramp(64, 127, {8, 0, 10}, {63, 36, 20});
+  p.ramp(128, 191, {0, 8, 12}, {30, 63, 50});
+  p.ramp(192, 255, {20, 20, 0}, {63, 63, 50});
+  return p;
+}
+
+Palette stars_palette() {
+  Palette p;
+  p.ramp(0, 63, {0, 0, 2}, {16, 8, 30});       // nebula
+  p.ramp(64, 127, {2, 4, 10}, {20, 40, 63});   // planet ocean
+  p.ramp(128, 191, {10, 6, 2}, {60, 50, 30});  // planet land
+  p.ramp(192, 254, {6, 6, 10}, {63, 63, 63});  // chrome and stars
+  p.set(255, {63, 63, 63});
+  p.set(0, {0, 0, 0});
+  return p;
+}
+
+// --- Station textures ----------------------------------------------------
+
+std::vector<uint8_t> garm(Palette& pal) {
+  pal = station_palette();
+  Canvas c(256, 9 * 256);
+  page(c, GARM_BRICKS, [](int u, int v) {
+    const int row = v / 16, x = (u + (row % 2) * 16) % 32;
+    const bool mortar = v % 16 < 2 || x < 2;
+    const float n = fractal(u / 16.0f, v / 16.0f, 1, 3);
+    return mortar ? shade(64, 0.35f + 0.2f * n) : shade(0, 0.35f + 0.45f * n + (row * 7 % 5) * 0.03f);
+  });
+  page(c, GARM_LIVERY, [](int u, int v) {
+    const bool stripe = (v > 110 && v < 122) || (v > 132 && v < 138);
+    const bool window = v > 40 && v < 90 && (u % 64) > 10 && (u % 64) < 54;
+    if (stripe) return shade(128, 0.8f);
+    if (window) return shade(160, 0.3f + v / 300.0f);
+    return shade(32, 0.3f + 0.15f * fractal(u / 20.0f, v / 20.0f, 2, 2));
+  });
+  page(c, GARM_PAVEMENT, [](int u, int v) {
+    const bool joint = u % 32 < 1 || v % 32 < 1;
+    return joint ? shade(64, 0.15f) : shade(64, 0.4f + 0.3f * fractal(u / 12.0f, v / 12.0f, 3, 3));
+  });
+  page(c, GARM_FLOOR, [](int u, int v) {
+    // The rolling floor: a checker road with a centre line.
+    if (u > 120 && u < 136 && (v / 16) % 2) return shade(128, 0.9f);
+    const bool checker = ((u / 32) + (v / 32)) % 2;
+    return checker ? shade(192, 0.45f + 0.1f * noise(u / 8.0f, v / 8.0f, 4)) : shade(224, 0.2f);
+  });
+  page(c, GARM_METAL, [](int u, int v) { return shade(96, 0.35f + 0.25f * noise(u / 30.0f, v / 4.0f, 5)); });
+  page(c, GARM_METAL + 1, [](int u, int v) {
+    // The highlight laid over the metal: bright at the sphere map's top.
+    const float x = (u - 128) / 128.0f, y = (v - 100) / 128.0f;
+    return static_cast<uint8_t>(std::clamp(200 - 400 * (x * x + y * y), 0.0f, 200.0f));
+  });
+  page(c, GARM_CHROME, [](int u, int v) { return sky_reflection(160, 0, u, v); });
+  page(c, GARM_ROOF, [](int u, int v) {
+    const bool beam = u % 64 < 6 || v % 64 < 6;
+    return beam ? shade(96, 0.25f) : shade(160, 0.5f + 0.2f * fractal(u / 40.0f, v / 40.0f, 6, 2));
+  });
+  page(c, GARM_GLASS, [](int u, int v) {
+    const float x = (u - 128) / 128.0f, y = (v - 128) / 128.0f;
+    return static_cast<uint8_t>(std::clamp(60 + 150 * std::fabs(std::sin((x + y) * 5)), 0.0f, 255.0f));
+  });
+  return pcx_of(c, pal);
+}
+
+// --- The pictures of the credits ----------------------------------------
+
+std::vector<uint8_t> credits_texture(const std::string& title, const std::vector<std::string>& names) {
+  const Palette pal = credits_palette();
+  Canvas c(256, 512, 0);
+  // Page 0: the names; colour 0 lets the background through.
+  c.text_centred(title, 128, 58, 34, 64, 127, FONT_SERIF_BOLD);
+  int y = 120;
+  for (const std::string& n : names) {
+    c.text_centred(n, 128, y, 24, 192, 255, FONT_SANS_BOLD);
+    y += 44;
+  }
+  // Page 1: the glow, as an intensity map.
+  for (int v = 0; v < 256; ++v)
+    for (int u = 0; u < 256; ++u) {
+      const float x = (u - 128) / 128.0f, yy = (v - 128) / 128.0f;
+      c.at(u, 256 + v) = static_cast<uint8_t>(std::clamp(110 * (1 - std::sqrt(x * x + yy * yy)), 0.0f, 110.0f));
+    }
+  return pcx_of(c, pal);
+}
+
+// The credits background: 22 pictures of a turning tunnel of light.
+std::vector<PictureFile> credits_animation() {
+  const Palette pal = credits_palette();
+  std::vector<PictureFile> out;
+  for (int j = 0; j < 22; ++j) {
+    Canvas c(320, 200);
+    const float phase = 2 * PI * (j % 21) / 21.0f;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const float dx = (x - 160) / 160.0f, dy = (y - 100) / 100.0f;
+        const float r = std::sqrt(dx * dx + dy * dy) + 0.05f, a = std::atan2(dy, dx);
+        const float bands = 0.5f + 0.5f * std::sin(6 * a + phase + 3.0f / r);
+        const float rings = 0.5f + 0.5f * std::sin(10 / r - 2 * phase);
+        c.at(x, y) = static_cast<uint8_t>(std::clamp(static_cast<int>((bands * 0.6f + rings * 0.4f) * 60 * std::min(1.0f, r)), 1, 63));
+      }
+    char name[] = "00000.zol";
+    name[3] = static_cast<char>('0' + j / 10);
+    name[4] = static_cast<char>('0' + j % 10);
+    out.push_back({name, pcx_of(c, pal)});
+  }
+  return out;
+}
+
+// --- Maps -------------------------------------------------------------------
+
+void map_pair(std::vector<PictureFile>& out, const std::string& x_name, const std::string& y_name,
+              const std::function<std::pair<int, int>(int x, int y)>& at, const Palette& pal) {
+  Canvas mx(320, 200), my(320, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const auto [u, v] = at(x, y);
+      mx.at(x, y) = static_cast<uint8_t>(u & 255);
+      my.at(x, y) = static_cast<uint8_t>(v & 255);
+    }
+  out.push_back({x_name, pcx_of(mx, pal)});
+  out.push_back({y_name, pcx_of(my, pal)});
+}
+
+// --- Picture steps ---------------------------------------------------------
+
+std::vector<uint8_t> title() {
+  Palette pal;
+  pal.ramp(0, 127, {0, 0, 6}, {22, 10, 36});
+  pal.ramp(128, 191, {30, 20, 4}, {63, 60, 40});
+  pal.ramp(192, 255, {10, 10, 16}, {63, 63, 63});
+  Canvas c(320, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      c.at(x, y) = static_cast<uint8_t>(std::clamp(static_cast<int>(y * 0.5f + 40 * fractal(x / 40.0f, y / 40.0f, 9, 3)), 0, 127));
+  c.text_centred("THEKROVA", 160, 108, 44, 128, 191, FONT_SERIF_BOLD);
+  c.text_centred("une d\xC3\xA9mo des Fous du Pixel", 160, 150, 14, 192, 255, FONT_SANS_BOLD);
+  c.text_centred("musique \xE2\x96\xA0 images \xE2\x96\xA0 code", 160, 172, 11, 200, 240, FONT_SANS_BOLD);
+  return pcx_of(c, pal);
+}
+
+std::vector<uint8_t> flower() {
+  Palette pal;
+  pal.ramp(0, 63, {0, 4, 2}, {10, 40, 16});
+  pal.ramp(64, 127, {20, 0, 10}, {63, 30, 50});
+  pal.ramp(128, 191, {30, 20, 0}, {63, 63, 20});
+  pal.ramp(192, 255, {10, 10, 10}, {63, 63, 63});
+  Canvas c(320, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const float dx = (x - 160) / 90.0f, dy = (y - 92) / 90.0f;
+      const float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
+      const float petal = 0.55f + 0.45f * std::fabs(std::cos(a * 3.5f));
+      if (r < 0.2f) {
+        c.at(x, y) = shade(128, 1 - r * 3 + 0.2f * noise(x / 3.0f, y / 3.0f, 5));
+        c.at(x, y) = static_cast<uint8_t>(128 + std::clamp(static_cast<int>((1 - r * 3) * 63), 0, 63));
+      } else if (r < petal) {
+        c.at(x, y) = static_cast<uint8_t>(64 + std::clamp(static_cast<int>((1 - r / petal) * 50 + 13), 0, 63));
+      } else {
+        c.at(x, y) = static_cast<uint8_t>(std::clamp(static_cast<int>(20 + 30 * fractal(x / 30.0f, y / 30.0f, 8, 3)), 0, 63));
+      }
+    }
+  c.text_centred("fleur n\xC2\xB0" "49", 160, 190, 16, 192, 255, FONT_SERIF_BOLD);
+  return pcx_of(c, pal);
+}
+
+std::vector<uint8_t> dissolve_mask() {
+  Palette pal;
+  pal.ramp(0, 255, {0, 0, 0}, {63, 63, 63});
+  Canvas c(320, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const float dx = (x - 160) / 160.0f, dy = (y - 100) / 100.0f;
+      const float r = std::sqrt(dx * dx + dy * dy) / 1.42f, a = std::atan2(dy, dx) / (2 * PI) + 0.5f;
+      const float v = 0.6f * r + 0.25f * std::fmod(a * 3 + r, 1.0f) + 0.15f * noise(x / 6.0f, y / 6.0f, 11);
+      c.at(x, y) = static_cast<uint8_t>(std::clamp(static_cast<int>(v * 255), 0, 255));
+    }
+  return pcx_of(c, pal);
+}
+
+std::vector<uint8_t> greeting(const std::string& heading, const std::vector<std::string>& lines, int slant) {
+  const Palette pal = recurs_palette();
+  Canvas c(320, 200, 0);
+  c.text(heading, 14 + slant, 34, 22, 64, 127, FONT_SERIF_BOLD);
+  int y = 66;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    c.text(lines[i], 30 + static_cast<int>(i % 2) * 120 + slant, y, 15, 192, 255, FONT_SANS_BOLD);
+    if (i % 2) y += 24;
+  }
+  return pcx_of(c, pal);
+}
+
+std::vector<uint8_t> ending() {
+  Palette pal;
+  pal.ramp(0, 63, {0, 0, 0}, {12, 4, 20});
+  pal.ramp(64, 127, {30, 10, 0}, {63, 56, 30});
+  pal.ramp(128, 255, {10, 10, 12}, {63, 63, 63});
+  Canvas c(320, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      c.at(x, y) = static_cast<uint8_t>(std::clamp(static_cast<int>(10 + 40 * fractal(x / 50.0f, y / 50.0f, 21, 4) * (1 - y / 260.0f)), 0, 63));
+  c.text_centred("FIN", 160, 90, 64, 64, 127, FONT_SERIF_BOLD);
+  c.text_centred("THEKROVA \xE2\x96\xA0 Les Fous du Pixel", 160, 130, 14, 128, 255, FONT_SANS_BOLD);
+  c.text_centred("merci d'avoir regard\xC3\xA9", 160, 160, 12, 128, 230, FONT_SANS_BOLD);
+  return pcx_of(c, pal);
+}
+
+// --- The scroll panoramas ------------------------------------------------
+
+std::vector<uint8_t> sky_panorama() {
+  const Palette pal = sky_palette();
+  Canvas c(640, 400);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x) {
+      // Repeats every 640 columns: the window runs into the next row there.
+      const float clouds = fractal(x / 80.0f, y / 40.0f, 31, 4, 8);
+      if (y < 290) {
+        const float sky = y / 290.0f;
+        c.at(x, y) = clouds > 0.62f - sky * 0.1f ? shade(224, 0.4f + clouds * 0.6f) : shade(128, 0.15f + sky * 0.8f);
+      } else {
+        const float hill = 300 + 30 * fractal(x / 60.0f, 0, 33, 3, 640 / 60);
+        c.at(x, y) = y < hill ? shade(160, 0.7f - (y - 290) / 40.0f) : shade(32, 0.2f + 0.3f * clouds);
+      }
+    }
+  return pcx_of(c, pal);
+}
+
+std::vector<uint8_t> star_panorama() {
+  const Palette pal = stars_palette();
+  Canvas c(640, 400);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const float n = fractal(x / 90.0f, y / 90.0f, 41, 4, 8);
+      c.at(x, y) = static_cast<uint8_t>(std::clamp(static_cast<int>(n * n * 70) - 4, 0, 63));
+      if (lattice(x, y, 43) > 0.996f) c.at(x, y) = static_cast<uint8_t>(200 + lattice(x, y, 44) * 54);
+    }
+  return pcx_of(c, pal);
+}
+
+}  // namespace
+
+std::vector<PictureFile> build_pictures() {
+  std::vector<PictureFile> out;
+  Palette station;
+  out.push_back({"garm.pcx", garm(station)});
+  out.push_back({"titre.pcx", title()});
+  out.push_back({"fondue.pcx", dissolve_mask()});
+  out.push_back({"fleur49.pcx", flower()});
+  out.push_back({"fin.pcx", ending()});
+
+  // The rolling floor: a perspective plane below the horizon at row 60.
+  map_pair(out, "mode7x.pcx", "mode7y.pcx", [](int x, int y) {
+    if (y < 62) return std::make_pair(128, 255 - y);
+    const float z = 4000.0f / (y - 58);
+    return std::make_pair(static_cast<int>((x - 160) * z / 110) + 128, static_cast<int>(z));
+  }, station);
+  Canvas spot(320, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const float dx = (x - 160) / 150.0f, dy = (y - 170) / 90.0f;
+      spot.at(x, y) = static_cast<uint8_t>(std::clamp(170 * (1 - dx * dx - dy * dy), 0.0f, 170.0f) * (y > 62));
+    }
+  out.push_back({"spot.pcx", pcx_of(spot, station)});
+
+  out.push_back({"musique.pcx", credits_texture("MUSIQUE", {"Mirla", "sur FastTracker", "et libxmp"})});
+  out.push_back({"gfx.pcx", credits_texture("GRAPHISMES", {"Ondine", "Zed", "objets 3D"})});
+  out.push_back({"code.pcx", credits_texture("CODE", {"Kovac", "moteur Falgor", "Pix, portage"})});
+  for (PictureFile& f : credits_animation()) out.push_back(std::move(f));
+
+  const Palette pk = chrome_palette({40, 50, 63});
+  Canvas pkrova(256, 512);
+  page(pkrova, PKROVA_CHROME, [](int u, int v) { return sky_reflection(128, 64, u, v); });
+  page(pkrova, PKROVA_GLASS, [](int u, int v) {
+    const float x = (u - 128) / 128.0f, y = (v - 128) / 128.0f;
+    return static_cast<uint8_t>(std::clamp(40 + 160 * std::pow(std::max(0.0f, 1 - x * x - y * y), 3.0f) +
+                                               60 * (std::fabs(x - y) < 0.08f), 0.0f, 255.0f));
+  });
+  out.push_back({"pkrova.pcx", pcx_of(pkrova, pk)});
+
+  const Palette sky = sky_palette();
+  Canvas sdm(256, 6 * 256);
+  page(sdm, SDM_TERRAIN, [](int u, int v) {
+    const float n = fractal(u / 32.0f, v / 32.0f, 51, 4, 8);
+    return n > 0.62f ? shade(32, n) : shade(0, 0.2f + n * 0.8f);
+  });
+  page(sdm, SDM_ROCK, [](int u, int v) { return shade(32, 0.2f + 0.6f * fractal(u / 24.0f, v / 12.0f, 52, 4, 10)); });
+  page(sdm, SDM_FACADE, [](int u, int v) {
+    const bool window = u % 32 > 6 && u % 32 < 26 && v % 32 > 8 && v % 32 < 24;
+    return window ? shade(64, 0.5f + 0.5f * lattice(u / 32, v / 32, 53)) : shade(64, 0.15f);
+  });
+  page(sdm, SDM_WATER, [](int u, int v) { return shade(96, 0.3f + 0.4f * fractal(u / 16.0f, v / 48.0f, 54, 3, 16)); });
+  page(sdm, SDM_CHROME, [](int u, int v) { return sky_reflection(128, 192, u, v); });
+  page(sdm, SDM_SUN, [](int u, int v) {
+    const float x = (u - 128) / 128.0f, y = (v - 128) / 128.0f, r = std::sqrt(x * x + y * y);
+    return r < 0.6f ? shade(160, 1 - r * 0.6f) : shade(128, 0.5f + 0.3f * (1 - r));
+  });
+  out.push_back({"sdmmap.pcx", pcx_of(sdm, sky)});
+  Canvas sdm2(256, 512);
+  page(sdm2, SDM2_TUNNEL, [](int u, int v) {
+    const bool band = (v / 16) % 2;
+    return band ? shade(224, 0.3f + 0.5f * noise(u / 8.0f, v / 8.0f, 55)) : shade(160, 0.2f + 0.5f * (u % 64) / 64.0f);
+  });
+  page(sdm2, SDM2_CHROME, [](int u, int v) { return sky_reflection(128, 224, u, v); });
+  out.push_back({"sdmmap2.pcx", pcx_of(sdm2, sky)});
+  out.push_back({"ciel.pcx", sky_panorama()});
+  // The tunnel of sdm3: angle across, depth down.
+  map_pair(out, "deform1.pcx", "deform2.pcx", [](int x, int y) {
+    const float dx = x - 160.0f, dy = (y - 100.0f) * 1.2f;
+    const float r = std::sqrt(dx * dx + dy * dy) + 1;
+    return std::make_pair(static_cast<int>((std::atan2(dy, dx) / PI + 1) * 128), static_cast<int>(4000 / r));
+  }, sky);
+
+  const Palette lg = chrome_palette({63, 40, 10});
+  Canvas logmap(256, 4 * 256);
+  page(logmap, LOGMAP_WAVES, [](int u, int v) {
+    const float w = std::sin(u / 20.0f) + std::sin(v / 14.0f) + std::sin((u + v) / 28.0f);
+    return static_cast<uint8_t>(64 + std::clamp(static_cast<int>((w + 3) / 6 * 63), 0, 63));
+  });
+  page(logmap, LOGMAP_TILE, [](int u, int v) {
+    const bool edge = u < 12 || v < 12 || u > 243 || v > 243;
+    return edge ? shade(192, 0.9f) : shade(160, 0.3f + 0.5f * fractal(u / 20.0f, v / 20.0f, 61, 3));
+  });
+  page(logmap, LOGMAP_TILE + 1, [](int u, int v) {
+    // The fade mask: the tile appears from its centre outward.
+    const float x = (u - 128) / 128.0f, y = (v - 128) / 128.0f;
+    return static_cast<uint8_t>(std::clamp(std::sqrt(x * x + y * y) * 180 + 40 * noise(u / 10.0f, v / 10.0f, 62), 0.0f, 255.0f));
+  });
+  page(logmap, LOGMAP_CHROME, [](int u, int v) { return sky_reflection(192, 64, u, v); });
+  out.push_back({"logmap.pcx", pcx_of(logmap, lg)});
+  map_pair(out, "deform3.pcx", "deform4.pcx", [](int x, int y) {
+    return std::make_pair(static_cast<int>(x + 12 * std::sin(y / 15.0f)), static_cast<int>(y + 10 * std::sin(x / 21.0f)));
+  }, lg);
+  Canvas logo(320, 200, 0);
+  logo.rect(0, 162, 320, 2, 255);
+  logo.text_centred("THEKROVA", 161, 192, 30, 200, 255, FONT_SERIF_BOLD);
+  out.push_back({"logo.pcx", pcx_of(logo, lg)});
+
+  const Palette rc = recurs_palette();
+  Canvas recurs(256, 512);
+  page(recurs, RECURS_PICTURE, [](int u, int v) {
+    const float x = (u - 128) / 128.0f, y = (v - 128) / 128.0f;
+    return static_cast<uint8_t>(64 + std::clamp(static_cast<int>((0.5f + 0.5f * std::sin(x * y * 12 + x * 3)) * 63), 0, 63));
+  });
+  page(recurs, RECURS_GLOW, [](int u, int v) {
+    const int edge = std::min(std::min(u, 255 - u), std::min(v, 255 - v));
+    return static_cast<uint8_t>(edge < 28 ? 200 - edge * 7 : 0);
+  });
+  out.push_back({"recurs.pcx", pcx_of(recurs, rc)});
+  out.push_back({"greet1.pcx", greeting("Salutations \xC3\xA0", {"Les Rats du Blitter", "Octet Noir", "Mode Treize",
+                                                                  "Les Pixels Sauvages", "Copper Club", "Raster Nomade"}, 0)});
+  out.push_back({"greet2.pcx", greeting("et aussi \xC3\xA0", {"Tracker Nocturne", "Les Vecteurs", "Bit Rouge",
+                                                                "Sinus Dentaire", "Palette Perdue", "Double Buffer"}, 12)});
+  out.push_back({"greet3.pcx", greeting("sans oublier", {"Flat Shade", "Les Gouraud", "Demi-Octet", "Zone Rouge",
+                                                           "VGA Forever", "vous, qui regardez"}, 24)});
+
+  const Palette st = stars_palette();
+  Canvas fassaf(256, 512);
+  page(fassaf, FASSAF_PLANET, [](int u, int v) {
+    const float n = fractal(u / 24.0f, v / 24.0f, 71, 4, 10);
+    return n > 0.55f ? static_cast<uint8_t>(128 + std::clamp(static_cast<int>(n * 63), 0, 63))
+                     : static_cast<uint8_t>(64 + std::clamp(static_cast<int>(n * 63), 0, 63));
+  });
+  page(fassaf, FASSAF_CHROME, [](int u, int v) { return static_cast<uint8_t>(192 + sky_reflection(0, 0, u, v) / 2); });
+  out.push_back({"fassaf.pcx", pcx_of(fassaf, st)});
+  out.push_back({"stars.pcx", star_panorama()});
+
+  // Smoke puffs by age: sixteen frames of 16x16, growing and thinning.
+  Canvas smoke(256, 16, 0);
+  for (int f = 0; f < 16; ++f)
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const float dx = x - 7.5f, dy = y - 7.5f, radius = 3 + f * 0.3f;
+        const float d = std::sqrt(dx * dx + dy * dy) / radius;
+        const float density = std::max(0.0f, 1 - d) * (1 - f / 18.0f) * (0.7f + 0.3f * noise(x / 2.0f, y / 2.0f, 81 + f));
+        smoke.at(f * 16 + x, y) = static_cast<uint8_t>(std::clamp(density * 230, 0.0f, 230.0f));
+      }
+  out.push_back({"sprfume.pcx", pcx_of(smoke, station)});
+  return out;
+}
+
+}  // namespace tk::showgen

@@ -1,0 +1,31 @@
+// Every picture of the show: textures with their pages, backgrounds,
+// coordinate maps, the picture steps, greetings, the credits animation and
+// the smoke sprites.  Pictures shown together share one palette.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tk::showgen {
+
+// Texture pages and palette colours the scenes name.
+constexpr int GARM_BRICKS = 0, GARM_LIVERY = 1, GARM_PAVEMENT = 2, GARM_FLOOR = 3, GARM_METAL = 4,
+              GARM_CHROME = 6, GARM_ROOF = 7, GARM_GLASS = 8;
+constexpr int GARM_PILLAR_COLOUR = 200, GARM_CHIMNEY_COLOUR = 236;
+constexpr int CREDITS_NAMES = 0, CREDITS_GLOW = 1;
+constexpr int PKROVA_CHROME = 0, PKROVA_GLASS = 1, PKROVA_DOT_COLOUR = 159;
+constexpr int SDM_TERRAIN = 0, SDM_ROCK = 1, SDM_FACADE = 2, SDM_WATER = 3, SDM_CHROME = 4, SDM_SUN = 5;
+constexpr int SDM2_TUNNEL = 0, SDM2_CHROME = 1;
+constexpr int LOGMAP_WAVES = 0, LOGMAP_TILE = 1, LOGMAP_CHROME = 3;
+constexpr int RECURS_PICTURE = 0, RECURS_GLOW = 1;
+constexpr int FASSAF_PLANET = 0, FASSAF_CHROME = 1, FASSAF_STAR_COLOUR = 255;
+
+struct PictureFile {
+  std::string name;
+  std::vector<uint8_t> pcx;
+};
+
+std::vector<PictureFile> build_pictures();
+
+}  // namespace tk::showgen

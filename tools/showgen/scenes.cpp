@@ -1,0 +1,418 @@
+#include "scenes.h"
+
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+
+#include "pictures.h"
+#include "shapes.h"
+
+namespace tk::showgen {
+
+uint32_t SceneLengths::of(const std::string& name) const {
+  for (const auto& [n, f] : frames)
+    if (n == name) return f;
+  throw std::runtime_error("no length for " + name);
+}
+
+namespace {
+
+constexpr float PI = 3.14159265f;
+
+// Builds one scene: meshes with their nodes, the camera's path.
+class Builder {
+ public:
+  explicit Builder(uint32_t frames) : frames_(frames) {
+    scene_.last_frame = frames;
+    scene_.keyframer = true;
+  }
+  uint32_t frames() const { return frames_; }
+
+  // A mesh shown for the whole scene at its origin.
+  s3d::Node& add(s3d::Mesh mesh, uint16_t flags = 0x4000) {
+    s3d::Node n;
+    n.name = mesh.name;
+    n.flags = flags;
+    n.positions = {{0, mesh.translation}};
+    scene_.meshes.push_back(std::move(mesh));
+    scene_.nodes.push_back(n);
+    return scene_.nodes.back();
+  }
+  // A mesh with no node: hidden, but available as a morph shape.
+  void add_hidden(s3d::Mesh mesh) { scene_.meshes.push_back(std::move(mesh)); }
+
+  // The camera's eye and target along paths sampled every few frames.
+  void camera(const std::function<Float3(float)>& eye, const std::function<Float3(float)>& target) {
+    s3d::Node e, t;
+    e.kind = s3d::NodeKind::Camera;
+    t.kind = s3d::NodeKind::Target;
+    e.name = t.name = scene_.camera_name;
+    for (uint32_t f : samples()) {
+      const float u = static_cast<float>(f) / static_cast<float>(frames_);
+      e.positions.push_back({f, eye(u)});
+      t.positions.push_back({f, target(u)});
+    }
+    scene_.eye = e.positions.front().value;
+    scene_.target = t.positions.front().value;
+    scene_.nodes.push_back(e);
+    scene_.nodes.push_back(t);
+  }
+
+  // Frames at which paths are sampled: at most 90 keys, the last at the end.
+  std::vector<uint32_t> samples() const {
+    const uint32_t step = std::max<uint32_t>(1, (frames_ + 88) / 89);
+    std::vector<uint32_t> f;
+    for (uint32_t i = 0; i < frames_; i += step) f.push_back(i);
+    f.push_back(frames_);
+    return f;
+  }
+
+  s3d::Scene done() { return std::move(scene_); }
+
+ private:
+  uint32_t frames_;
+  s3d::Scene scene_;
+};
+
+// A turn about an axis at a steady rate, in radians a second.
+void spin(s3d::Node& n, Float3 axis, float per_second, uint32_t frames) {
+  n.rotations = {{0, 0, axis}, {frames, per_second * frames / 10.0f, axis}};
+}
+
+// A path of positions through time, sampled like the camera's.
+void path(s3d::Node& n, const Builder& b, const std::function<Float3(float)>& at) {
+  n.positions.clear();
+  for (uint32_t f : b.samples()) n.positions.push_back({f, at(static_cast<float>(f) / b.frames())});
+}
+
+float smooth(float u) { return u * u * (3 - 2 * u); }
+
+float hills(float x, float y) {
+  return 60 * std::sin(x * 0.004f) * std::cos(y * 0.005f) + 25 * std::sin(x * 0.011f + y * 0.007f);
+}
+
+// --- The station family (garm.pcx) -----------------------------------
+
+s3d::Mesh train_car(const std::string& name, int page, float length) {
+  std::vector<s3d::Mesh> parts = {box(name, mat::TEXTURE, page, {-length / 2, -40, 20}, {length / 2, 40, 130}),
+                                  box(name, mat::TEXTURE, page, {-length / 2 + 10, -30, 130}, {length / 2 - 10, 30, 150})};
+  return join(name, parts);
+}
+
+void station(Builder& b, bool departing) {
+  b.add(ground("quai", mat::TEXTURE_GRID, GARM_PAVEMENT, 2400, 9, nullptr));
+  for (int i = 0; i < 8; ++i) {
+    s3d::Mesh pillar = box("pil" + std::to_string(i), mat::FLAT, GARM_PILLAR_COLOUR, {-12, -12, 0}, {12, 12, 260});
+    place(pillar, {-1000.0f + i * 280, 160, 0});
+    b.add(pillar);
+    s3d::Mesh wall = panel("mur" + std::to_string(i), mat::TEXTURE_GRID, GARM_BRICKS, 280, 260, 3);
+    place(wall, {-1000.0f + i * 280 + 140, 420, 130});
+    b.add(wall);
+  }
+  s3d::Mesh roof = box("toit", mat::TEXTURE, GARM_ROOF, {-1150, -250, 260}, {1150, 430, 275});
+  b.add(roof);
+  // The locomotive: a body that mirrors its surroundings, a chimney, cars.
+  s3d::Mesh engine = box("loco", mat::TEXTURE_ENVMAP, GARM_METAL, {-180, -45, 20}, {180, 45, 150});
+  s3d::Mesh chimney = cylinder("chem", mat::FLAT, GARM_CHIMNEY_COLOUR, 22, 70, 10);
+  place(chimney, {120, 0, 150});
+  std::vector<s3d::Mesh> cars;
+  for (int i = 0; i < 3; ++i) {
+    s3d::Mesh car = train_car("wag" + std::to_string(i), GARM_LIVERY, 300);
+    place(car, {-380.0f - i * 320, 0, 0});
+    cars.push_back(car);
+  }
+  const float start = 200;
+  auto along = [&](float u) { return departing ? start + 1600 * u * u : start; };
+  s3d::Node& loco = b.add(engine);
+  path(loco, b, [&](float u) { return Float3{along(u), 0, 0}; });
+  s3d::Node& chem = b.add(chimney);
+  path(chem, b, [&](float u) { return Float3{along(u) + 120, 0, 150}; });
+  for (int i = 0; i < 3; ++i) {
+    s3d::Node& n = b.add(cars[i]);
+    path(n, b, [&, i](float u) { return Float3{along(u) - 380 - i * 320.0f, 0, 0}; });
+  }
+  if (departing) {
+    // Steam from the chimney: the smoke emitter's vertices are its puffs.
+    s3d::Mesh steam = cloud("vapeur", mat::SMOKE, 0, 60, [](int) { return Float3{0, 0, 0}; });
+    s3d::Node& n = b.add(steam);
+    path(n, b, [&](float u) { return Float3{along(u) + 120, 0, 215}; });
+  }
+}
+
+s3d::Scene krova0(uint32_t frames) {
+  Builder b(frames);
+  // A ring of crates around a mirrored ball: the group's emblem turning.
+  s3d::Mesh ball = sphere("boule", mat::ENVMAP, GARM_CHROME, 70, 14);
+  s3d::Node& n = b.add(ball);
+  spin(n, {0, 0, 1}, 1.2f, frames);
+  for (int i = 0; i < 8; ++i) {
+    const float a = 2 * PI * i / 8;
+    s3d::Mesh crate = box("caisse" + std::to_string(i), mat::TEXTURE_GRID, GARM_BRICKS, {-30, -30, -30}, {30, 30, 30});
+    place(crate, {190 * std::cos(a), 190 * std::sin(a), 0});
+    s3d::Node& c = b.add(crate);
+    spin(c, {1, 0.5f, 0}, 2.0f + i * 0.2f, frames);
+  }
+  b.camera([](float u) { return Float3{260 * std::sin(u * 2.4f), -900 + 380 * smooth(u), 260 - 180 * u}; },
+           [](float) { return Float3{0, 0, 0}; });
+  return b.done();
+}
+
+s3d::Scene gare(uint32_t frames) {
+  Builder b(frames);
+  station(b, false);
+  b.camera([](float u) { return Float3{-1000 + 1100 * smooth(u), -420 + 180 * u, 170 + 40 * std::sin(u * 5)}; },
+           [](float u) { return Float3{-500 + 800 * smooth(u), 60, 90}; });
+  return b.done();
+}
+
+// A captured picture on a panel that turns and falls away.
+s3d::Scene display_away(uint32_t frames, int page) {
+  Builder b(frames);
+  s3d::Mesh screen = panel("ecran", mat::TEXTURE_GRID, page, 400, 250, 2);
+  s3d::Node& n = b.add(screen);
+  n.rotations = {{0, 0, {0.3f, 0.2f, 1}}, {frames, 1.2f, {0.3f, 0.2f, 1}}};
+  path(n, b, [](float u) { return Float3{0, 700 * u * u, -80 * u}; });
+  b.camera([](float) { return Float3{0, -300, 0}; }, [](float) { return Float3{0, 0, 0}; });
+  return b.done();
+}
+
+s3d::Scene demarre(uint32_t frames) {
+  Builder b(frames);
+  station(b, true);
+  b.camera([](float u) { return Float3{-200 + 700 * smooth(u), -650 + 100 * u, 140 + 80 * u}; },
+           [](float u) { return Float3{200 + 1300 * u * u, 0, 120}; });
+  return b.done();
+}
+
+// --- Credits (the same scene for three textures) ----------------------
+
+s3d::Scene credits(uint32_t frames) {
+  Builder b(frames);
+  // The names, cut out of the texture by its colour 0, on a turning board.
+  s3d::Mesh names = panel("noms", mat::KEYED_GRID, CREDITS_NAMES, 360, 360, 6);
+  s3d::Node& n = b.add(names);
+  n.rotations = {{0, 0, {0, 0, 1}}, {frames / 2, 0.35f, {0, 0, 1}}, {frames, -0.35f, {0, 0, 1}}};
+  s3d::Mesh glow = panel("halo", mat::BLEND_GRID, CREDITS_GLOW, 520, 520, 2);
+  place(glow, {0, 40, 0});
+  b.add(glow);
+  b.camera([](float u) { return Float3{80 * std::sin(u * 6), -520 + 120 * std::sin(u * PI), 30 * std::cos(u * 4)}; },
+           [](float) { return Float3{0, 0, 0}; });
+  return b.done();
+}
+
+// --- The floor (passe1) -----------------------------------------------
+
+s3d::Scene passe1(uint32_t frames) {
+  Builder b(frames);
+  for (int i = 0; i < 5; ++i) {
+    s3d::Mesh p = box("bloc" + std::to_string(i), mat::TEXTURE, GARM_METAL, {-40, -40, -40}, {40, 40, 40});
+    s3d::Node& n = b.add(p);
+    spin(n, {1, 1, 0.3f}, 1.5f + i * 0.3f, frames);
+    path(n, b, [i](float u) {
+      const float a = u * 4 + i * 1.25f;
+      return Float3{260 * std::cos(a), 200 + 180 * std::sin(a), 40 + 50 * std::sin(u * 9 + i)};
+    });
+  }
+  // A glass prism: it makes the scene build the table the floor light uses.
+  s3d::Mesh prism = box("prisme", mat::ENVMAP_BLEND, GARM_GLASS, {-50, -50, -50}, {50, 50, 50});
+  s3d::Node& g = b.add(prism);
+  spin(g, {0.3f, 1, 0.5f}, 0.9f, frames);
+  path(g, b, [](float u) { return Float3{0, 250, 90 + 20 * std::sin(u * 7)}; });
+  b.camera([](float u) { return Float3{0, -500, 120 + 40 * std::sin(u * 3)}; },
+           [](float) { return Float3{0, 200, 40}; });
+  return b.done();
+}
+
+// --- pkrova: a morphing chrome shape -----------------------------------
+
+s3d::Scene pkrova(uint32_t frames) {
+  Builder b(frames);
+  const int s = 16;
+  s3d::Mesh blob = sphere("forme", mat::ENVMAP, PKROVA_CHROME, 120, s);
+  s3d::Mesh star = sphere("etoile", mat::ENVMAP, PKROVA_CHROME, 120, s, [](float lat, float lon) {
+    return 1.0f + 0.45f * std::pow(std::fabs(std::sin(lat * 3) * std::cos(lon * 3)), 3.0f);
+  });
+  s3d::Mesh flat = sphere("disque", mat::ENVMAP, PKROVA_CHROME, 120, s, [](float lat, float) {
+    return 0.6f + 0.5f * std::fabs(std::sin(lat));
+  });
+  s3d::Node& n = b.add(blob);
+  const uint32_t q = frames / 4;
+  n.morphs = {{0, "forme"}, {q, "etoile"}, {2 * q, "disque"}, {3 * q, "etoile"}, {frames, "forme"}};
+  spin(n, {0.2f, 0.1f, 1}, 0.9f, frames);
+  b.add_hidden(star);
+  b.add_hidden(flat);
+  s3d::Mesh ring = torus("anneau", mat::ENVMAP_BLEND, PKROVA_GLASS, 230, 30, 12);
+  s3d::Node& r = b.add(ring);
+  spin(r, {1, 0.3f, 0}, 0.7f, frames);
+  s3d::Mesh halo = cloud("halo", mat::DOTS, PKROVA_DOT_COLOUR, 180, [](int i) {
+    const float a = i * 2.39996f, z = 1 - 2 * (i + 0.5f) / 180;
+    const float r = std::sqrt(1 - z * z) * 360;
+    return Float3{r * std::cos(a), r * std::sin(a), z * 360};
+  });
+  s3d::Node& h = b.add(halo);
+  spin(h, {0, 0, 1}, -0.4f, frames);
+  b.camera([](float u) { return Float3{720 * std::sin(u * 5), -720 * std::cos(u * 5), 200 * std::sin(u * 3)}; },
+           [](float) { return Float3{0, 0, 0}; });
+  return b.done();
+}
+
+// --- The flights under the sky (sdm) ---------------------------------
+
+s3d::Scene sdm_terrain(uint32_t frames, int variant) {
+  Builder b(frames);
+  b.add(ground("sol", mat::TEXTURE_GRID, SDM_TERRAIN, 6000, 17, [variant](float x, float y) {
+    return hills(x + variant * 700, y) - 80;
+  }));
+  for (int i = 0; i < 6; ++i) {
+    s3d::Mesh rock = box("roc" + std::to_string(i), mat::TEXTURE, SDM_ROCK, {-60, -60, -80}, {60, 60, 160 + 40.0f * i});
+    place(rock, {-1400.0f + i * 560 + (variant % 2) * 200, 400.0f + ((i * 7 + variant) % 5) * 300, 0});
+    b.add(rock);
+  }
+  s3d::Mesh ship = sphere("vaisseau", mat::ENVMAP, SDM_CHROME, 40, 10, [](float lat, float) {
+    return 0.6f + 0.6f * std::sin(lat);
+  });
+  s3d::Node& n = b.add(ship);
+  spin(n, {0, 1, 0}, 1.0f, frames);
+  path(n, b, [variant](float u) { return Float3{-1800 + 3600 * u, 200 * std::sin(u * 4 + variant), 120 + 30 * std::sin(u * 9)}; });
+  b.camera([variant](float u) { return Float3{-2300 + 3600 * u, -900 + 150 * std::sin(u * 3 + variant), 330}; },
+           [variant](float u) { return Float3{-1800 + 3600 * u, 200 * std::sin(u * 4 + variant), 200}; });
+  return b.done();
+}
+
+s3d::Scene sdm_city(uint32_t frames) {
+  Builder b(frames);
+  b.add(ground("sol", mat::TEXTURE_GRID, SDM_WATER, 7000, 9, nullptr));
+  for (int i = 0; i < 24; ++i) {
+    const float x = -2800.0f + (i % 6) * 1100, y = -600.0f + (i / 6) * 900 + (i % 2) * 200;
+    const float h = 300.0f + ((i * 37) % 7) * 120;
+    s3d::Mesh tower = box("tour" + std::to_string(i), mat::TEXTURE_GRID, SDM_FACADE, {-120, -120, -80}, {120, 120, h});
+    place(tower, {x, y, 0});
+    b.add(tower);
+  }
+  b.camera([](float u) { return Float3{-3200 + 6000 * u, -500 + 500 * std::sin(u * 6), 250 + 120 * std::sin(u * 4)}; },
+           [](float u) { return Float3{-2600 + 6000 * u, 300 + 400 * std::sin(u * 6 + 0.5f), 220}; });
+  return b.done();
+}
+
+s3d::Scene sdm3(uint32_t frames) {
+  Builder b(frames);
+  for (int i = 0; i < 4; ++i) {
+    s3d::Mesh ring = torus("tore" + std::to_string(i), mat::ENVMAP, SDM2_CHROME, 150 + i * 50.0f, 18, 12);
+    s3d::Node& n = b.add(ring);
+    spin(n, {1, 0.4f * i, 0.2f}, 0.8f + 0.25f * i, frames);
+  }
+  b.camera([](float u) { return Float3{500 * std::sin(u * 4), -700 * std::cos(u * 4), 120 * std::sin(u * 7)}; },
+           [](float) { return Float3{0, 0, 0}; });
+  return b.done();
+}
+
+s3d::Scene sdm5(uint32_t frames) {
+  Builder b(frames);
+  b.add(ground("sol", mat::TEXTURE_GRID, SDM_TERRAIN, 6000, 17, [](float x, float y) { return hills(x, y) * 1.5f - 80; }));
+  // The sun, far away and drawn before everything.
+  s3d::Mesh sun = panel("soleil", mat::BACKDROP, SDM_SUN, 1200, 1200, 2);
+  place(sun, {0, 3000, 500});
+  b.add(sun);
+  for (int i = 0; i < 5; ++i) {
+    s3d::Mesh arch = torus("arche" + std::to_string(i), mat::TEXTURE, SDM_ROCK, 300, 45, 12);
+    place(arch, {0, -1200.0f + i * 800, 200});
+    s3d::Node& n = b.add(arch);
+    n.rotations = {{0, 0, {1, 0, 0}}, {1, PI / 2, {1, 0, 0}}, {b.frames(), PI / 2, {1, 0, 0}}};
+  }
+  b.camera([](float u) { return Float3{60 * std::sin(u * 5), -2000 + 3400 * u, 160 + 120 * u}; },
+           [](float u) { return Float3{0, -1200 + 3400 * u, 220 + 100 * u}; });
+  return b.done();
+}
+
+// --- Transit, logo, greetings, stars ----------------------------------
+
+s3d::Scene transit(uint32_t frames) {
+  Builder b(frames);
+  s3d::Mesh cube = box("cube", mat::TEXTURE_GRID, 0, {-120, -120, -120}, {120, 120, 120});
+  s3d::Node& n = b.add(cube);
+  spin(n, {1, 0.7f, 0.2f}, 1.6f, frames);
+  path(n, b, [](float u) { return Float3{0, 1500 * u * u, 0}; });
+  b.camera([](float) { return Float3{0, -420, 0}; }, [](float) { return Float3{0, 0, 0}; });
+  return b.done();
+}
+
+s3d::Scene logo(uint32_t frames) {
+  Builder b(frames);
+  // Slabs that fade in through their masks, turning in front of the waves.
+  for (int i = 0; i < 5; ++i) {
+    s3d::Mesh slab = panel("dalle" + std::to_string(i), mat::FADE_GRID, LOGMAP_TILE, 110, 110, 3);
+    place(slab, {-260.0f + i * 130, 0, -60});
+    s3d::Node& n = b.add(slab);
+    spin(n, {0, 0, 1}, 0.6f + 0.15f * i, frames);
+  }
+  s3d::Mesh ring = torus("anneau", mat::ENVMAP, LOGMAP_CHROME, 120, 25, 12);
+  s3d::Node& r = b.add(ring);
+  spin(r, {1, 1, 0}, 1.1f, frames);
+  path(r, b, [](float u) { return Float3{180 * std::sin(u * 6), 120, 40 + 30 * std::cos(u * 6)}; });
+  b.camera([](float u) { return Float3{60 * std::sin(u * 2), -600, 40}; }, [](float) { return Float3{0, 0, 0}; });
+  return b.done();
+}
+
+s3d::Scene recurs(uint32_t frames) {
+  Builder b(frames);
+  // The picture on the screen before, on a panel in a glowing frame.
+  s3d::Mesh picture = panel("image", mat::TEXTURE_GRID, RECURS_PICTURE, 320, 200, 2);
+  s3d::Node& n = b.add(picture);
+  n.rotations = {{0, 0, {0, 0, 1}}, {frames, 0.8f, {0.2f, 0, 1}}};
+  path(n, b, [](float u) { return Float3{0, 100 * smooth(u), 0}; });
+  s3d::Mesh frame = panel("cadre", mat::BLEND_B_GRID, RECURS_GLOW, 420, 300, 2);
+  place(frame, {0, 20, 0});
+  s3d::Node& f = b.add(frame);
+  f.rotations = n.rotations;
+  path(f, b, [](float u) { return Float3{0, 20 + 100 * smooth(u), 0}; });
+  b.camera([](float u) { return Float3{-60 * std::sin(u * 3), -300 - 80 * u, 30 * std::sin(u * 5)}; },
+           [](float) { return Float3{0, 50, 0}; });
+  return b.done();
+}
+
+s3d::Scene fassaf(uint32_t frames) {
+  Builder b(frames);
+  s3d::Mesh stars = cloud("etoiles", mat::DOTS, FASSAF_STAR_COLOUR, 400, [](int i) {
+    const float a = i * 2.39996f, z = 1 - 2 * (i + 0.5f) / 400;
+    const float r = std::sqrt(1 - z * z) * (1500 + (i * 97 % 600));
+    return Float3{r * std::cos(a), r * std::sin(a), z * 1500};
+  });
+  s3d::Node& s = b.add(stars);
+  spin(s, {0, 0, 1}, 0.15f, frames);
+  s3d::Mesh planet = sphere("planete", mat::TEXTURE_GRID, FASSAF_PLANET, 260, 14);
+  s3d::Node& p = b.add(planet);
+  spin(p, {0, 0, 1}, 0.3f, frames);
+  s3d::Mesh moon = sphere("lune", mat::ENVMAP, FASSAF_CHROME, 60, 10);
+  s3d::Node& m = b.add(moon);
+  path(m, b, [](float u) { return Float3{480 * std::cos(u * 5), 480 * std::sin(u * 5), 60 * std::sin(u * 9)}; });
+  b.camera([](float u) { return Float3{-900 + 500 * u, -900 + 300 * u, 120 - 60 * u}; },
+           [](float) { return Float3{0, 0, 0}; });
+  return b.done();
+}
+
+}  // namespace
+
+std::vector<SceneFile> build_scenes(const SceneLengths& l) {
+  return {
+      {"krova0.3ds", krova0(l.of("krova0.3ds"))},
+      {"gare.3ds", gare(l.of("gare.3ds"))},
+      {"disp.3ds", display_away(l.of("disp.3ds"), 0)},
+      {"demarre.3ds", demarre(l.of("demarre.3ds"))},
+      {"credits.3ds", credits(l.of("credits.3ds"))},
+      {"passe1.3ds", passe1(l.of("passe1.3ds"))},
+      {"pkrova.3ds", pkrova(l.of("pkrova.3ds"))},
+      {"sdm0.3ds", sdm_terrain(l.of("sdm0.3ds"), 0)},
+      {"sdm1.3ds", sdm_city(l.of("sdm1.3ds"))},
+      {"sdm2.3ds", sdm_terrain(l.of("sdm2.3ds"), 2)},
+      {"sdm3.3ds", sdm3(l.of("sdm3.3ds"))},
+      {"sdm4.3ds", sdm_terrain(l.of("sdm4.3ds"), 4)},
+      {"sdm5.3ds", sdm5(l.of("sdm5.3ds"))},
+      {"transit.3ds", transit(l.of("transit.3ds"))},
+      {"logo.3ds", logo(l.of("logo.3ds"))},
+      {"recurs.3ds", recurs(l.of("recurs.3ds"))},
+      {"disp2.3ds", display_away(l.of("disp2.3ds"), 0)},
+      {"fassaf.3ds", fassaf(l.of("fassaf.3ds"))},
+  };
+}
+
+}  // namespace tk::showgen

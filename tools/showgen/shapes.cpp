@@ -1,0 +1,153 @@
+#include "shapes.h"
+
+#include <cmath>
+
+namespace tk::showgen {
+
+std::string material(int sum) {
+  std::string s;
+  while (sum > 170) {
+    s.push_back('z');
+    sum -= 122;
+  }
+  s.push_back(static_cast<char>(sum - 48));
+  s.push_back('0');
+  return s;
+}
+
+namespace mat {
+const std::string TEXTURE = "metal";  // any other sum: textured, coordinates from the normals
+const std::string TEXTURE_GRID = material(299);
+const std::string ENVMAP = material(380);
+const std::string KEYED_GRID = material(1181);
+const std::string FLAT = material(295);
+const std::string FADE = material(272);
+const std::string FADE_GRID = material(571);
+const std::string DOTS = material(764);
+const std::string TEXTURE_ENVMAP = material(430);
+const std::string ENVMAP_BLEND = material(850);
+const std::string BLEND_GRID = material(853);
+const std::string BACKDROP = material(238);
+const std::string BLEND_B_GRID = material(362);
+const std::string SMOKE = material(370);
+}  // namespace mat
+
+s3d::Mesh make_mesh(const std::string& name, const std::string& material, int page) {
+  s3d::Mesh m;
+  m.name = name;
+  m.material = material;
+  m.colour = page;
+  return m;
+}
+
+void place(s3d::Mesh& m, Float3 origin) {
+  for (Float3& v : m.vertices)
+    for (int a = 0; a < 3; ++a) v[a] += origin[a];
+  m.translation = origin;
+}
+
+s3d::Mesh grid(const std::string& name, const std::string& material, int page, int s,
+               const std::function<Float3(int, int)>& point, bool flip) {
+  s3d::Mesh m = make_mesh(name, material, page);
+  for (int j = 0; j < s; ++j)
+    for (int k = 0; k < s; ++k) m.vertices.push_back(point(j, k));
+  for (int j = 0; j + 1 < s; ++j)
+    for (int k = 0; k + 1 < s; ++k) {
+      const auto a = static_cast<uint16_t>(j * s + k), b = static_cast<uint16_t>(a + 1);
+      const auto c = static_cast<uint16_t>(a + s), d = static_cast<uint16_t>(c + 1);
+      if (flip) {
+        m.faces.push_back({a, b, d});
+        m.faces.push_back({a, d, c});
+      } else {
+        m.faces.push_back({a, d, b});
+        m.faces.push_back({a, c, d});
+      }
+    }
+  return m;
+}
+
+s3d::Mesh panel(const std::string& name, const std::string& material, int page, float width, float height, int s) {
+  // A grid's texture u follows its rows: rows run across the panel so that
+  // the picture stands upright, u left to right and v top to bottom.
+  return grid(name, material, page, s, [&](int j, int k) {
+    return Float3{-width / 2 + width * j / (s - 1), 0.0f, height / 2 - height * k / (s - 1)};
+  }, true);
+}
+
+s3d::Mesh ground(const std::string& name, const std::string& material, int page, float size, int s,
+                 const std::function<float(float, float)>& h) {
+  return grid(name, material, page, s, [&](int j, int k) {
+    const float x = -size / 2 + size * k / (s - 1), y = size / 2 - size * j / (s - 1);
+    return Float3{x, y, h ? h(x, y) : 0.0f};
+  });
+}
+
+s3d::Mesh box(const std::string& name, const std::string& material, int page, Float3 lo, Float3 hi) {
+  s3d::Mesh m = make_mesh(name, material, page);
+  for (int i = 0; i < 8; ++i)
+    m.vertices.push_back({i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]});
+  // Each side as two triangles, counter-clockwise from outside.
+  const uint16_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& q : quads) {
+    m.faces.push_back({q[0], q[1], q[2]});
+    m.faces.push_back({q[0], q[2], q[3]});
+  }
+  return m;
+}
+
+s3d::Mesh sphere(const std::string& name, const std::string& material, int page, float radius, int s,
+                 const std::function<float(float, float)>& shape) {
+  const float pi = 3.14159265f;
+  return grid(name, material, page, s, [&](int j, int k) {
+    const float lat = pi * j / (s - 1), lon = 2 * pi * k / (s - 1);
+    const float r = radius * (shape ? shape(lat, lon) : 1.0f);
+    return Float3{r * std::sin(lat) * std::cos(lon), r * std::sin(lat) * std::sin(lon), r * std::cos(lat)};
+  });
+}
+
+s3d::Mesh torus(const std::string& name, const std::string& material, int page, float major, float minor, int s) {
+  const float pi = 3.14159265f;
+  return grid(name, material, page, s, [&](int j, int k) {
+    const float a = 2 * pi * j / (s - 1), b = 2 * pi * k / (s - 1);
+    const float r = major + minor * std::cos(b);
+    return Float3{r * std::cos(a), r * std::sin(a), minor * std::sin(b)};
+  });
+}
+
+s3d::Mesh cylinder(const std::string& name, const std::string& material, int page, float radius, float height,
+                   int segments) {
+  s3d::Mesh m = make_mesh(name, material, page);
+  const float pi = 3.14159265f;
+  for (int i = 0; i < segments; ++i) {
+    const float a = 2 * pi * i / segments;
+    m.vertices.push_back({radius * std::cos(a), radius * std::sin(a), 0});
+    m.vertices.push_back({radius * std::cos(a), radius * std::sin(a), height});
+  }
+  for (int i = 0; i < segments; ++i) {
+    const auto a = static_cast<uint16_t>(2 * i), b = static_cast<uint16_t>(2 * ((i + 1) % segments));
+    m.faces.push_back({a, b, static_cast<uint16_t>(b + 1)});
+    m.faces.push_back({a, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(a + 1)});
+  }
+  return m;
+}
+
+s3d::Mesh cloud(const std::string& name, const std::string& material, int colour, int count,
+                const std::function<Float3(int)>& point) {
+  s3d::Mesh m = make_mesh(name, material, colour);
+  for (int i = 0; i < count; ++i) m.vertices.push_back(point(i));
+  return m;
+}
+
+s3d::Mesh join(const std::string& name, const std::vector<s3d::Mesh>& parts) {
+  s3d::Mesh m = make_mesh(name, parts.front().material, parts.front().colour);
+  for (const s3d::Mesh& p : parts) {
+    const auto base = static_cast<uint16_t>(m.vertices.size());
+    m.vertices.insert(m.vertices.end(), p.vertices.begin(), p.vertices.end());
+    for (const auto& f : p.faces)
+      m.faces.push_back({static_cast<uint16_t>(f[0] + base), static_cast<uint16_t>(f[1] + base),
+                         static_cast<uint16_t>(f[2] + base)});
+  }
+  return m;
+}
+
+}  // namespace tk::showgen

@@ -1,0 +1,52 @@
+// Mesh builders for the show's scenes, in the 3DS file's axes (X right,
+// Y forward, Z up).  Faces turn counter-clockwise seen from outside.
+// Grids keep their vertices row by row, as grid-mapped materials expect.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "writers/writer_3ds.h"
+
+namespace tk::showgen {
+
+using s3d::Float3;
+
+// The name of a material whose bytes add up to the sum: the engine picks
+// the drawing method from it.
+std::string material(int sum);
+
+// Materials by drawing method.
+namespace mat {
+extern const std::string TEXTURE, TEXTURE_GRID, ENVMAP, KEYED_GRID, FLAT, FADE, FADE_GRID, DOTS, TEXTURE_ENVMAP,
+    ENVMAP_BLEND, BLEND_GRID, BACKDROP, BLEND_B_GRID, SMOKE;
+}
+
+s3d::Mesh make_mesh(const std::string& name, const std::string& material, int page);
+
+// Moves every vertex and sets the mesh's origin (its matrix translation).
+void place(s3d::Mesh& m, Float3 origin);
+
+// A grid of s x s vertices; point(j, k) gives vertex j (row), k (column).
+s3d::Mesh grid(const std::string& name, const std::string& material, int page, int s,
+               const std::function<Float3(int j, int k)>& point, bool flip = false);
+// A flat square grid facing -Y (towards a viewer on -Y), centred at 0.
+s3d::Mesh panel(const std::string& name, const std::string& material, int page, float width, float height,
+                int s = 2);
+// Ground: an s x s grid in the XY plane facing up, heights from h(x, y).
+s3d::Mesh ground(const std::string& name, const std::string& material, int page, float size, int s,
+                 const std::function<float(float, float)>& h);
+s3d::Mesh box(const std::string& name, const std::string& material, int page, Float3 lo, Float3 hi);
+s3d::Mesh sphere(const std::string& name, const std::string& material, int page, float radius, int s,
+                 const std::function<float(float, float)>& shape = nullptr);
+s3d::Mesh torus(const std::string& name, const std::string& material, int page, float major, float minor, int s);
+s3d::Mesh cylinder(const std::string& name, const std::string& material, int page, float radius, float height,
+                   int segments);
+// Loose points for the per-vertex modes (dots, smoke).
+s3d::Mesh cloud(const std::string& name, const std::string& material, int colour, int count,
+                const std::function<Float3(int)>& point);
+
+// Joins meshes into one (same material and page as the first).
+s3d::Mesh join(const std::string& name, const std::vector<s3d::Mesh>& parts);
+
+}  // namespace tk::showgen
