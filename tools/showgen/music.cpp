@@ -251,8 +251,9 @@ void harmony(xm::Pattern& p, const Section& sec, int order_in_section, Random& r
     const int r = bar * 16;
     const int root = 37 + c.root;  // octave 3
     const int third = root + (c.minor ? 3 : 4), fifth = root + 7;
+    const bool quiet_section = sec.drums == Drums::None;  // pads and plucks carry it alone: louder
     if (sec.pad && (bar == 0 || sec.chords[bar].root != sec.chords[bar - 1].root || order_in_section == 0)) {
-      const int vol = 28;
+      const int vol = quiet_section ? 44 : 28;
       p.at(r, C_PAD1, CHANNELS) = {static_cast<uint8_t>(root + 12), PAD, static_cast<uint8_t>(0x10 + vol), 0, 0};
       p.at(r, C_PAD2, CHANNELS) = {static_cast<uint8_t>(third + 12), PAD, static_cast<uint8_t>(0x10 + vol), 0, 0};
       p.at(r, C_PAD3, CHANNELS) = {static_cast<uint8_t>(fifth + 12), PAD, static_cast<uint8_t>(0x10 + vol - 4), 0, 0};
@@ -268,7 +269,7 @@ void harmony(xm::Pattern& p, const Section& sec, int order_in_section, Random& r
       const int tones[4] = {root + 12, third + 12, fifth + 12, root + 24};
       for (int s = 0; s < 16; s += 2)
         p.at(r + s, C_ARP, CHANNELS) = {static_cast<uint8_t>(tones[(s / 2 + bar) % 4] + (random.below(5) == 0 ? 12 : 0)),
-                                        PLUCK, static_cast<uint8_t>(0x10 + 22 + (s == 0 ? 10 : 0)), 0, 0};
+                                        PLUCK, static_cast<uint8_t>(0x10 + (quiet_section ? 36 : 22) + (s == 0 ? 10 : 0)), 0, 0};
     }
     if (sec.bells && bar % 2 == 0)
       p.at(r, C_FX, CHANNELS) = {static_cast<uint8_t>(fifth + 24), BELL, 0x10 + 30, 0, 0};

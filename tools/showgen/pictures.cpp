@@ -162,7 +162,7 @@ std::vector<uint8_t> garm(Palette& pal) {
   page(c, GARM_METAL + 1, [](int u, int v) {
     // The highlight laid over the metal: bright at the sphere map's top.
     const float x = (u - 128) / 128.0f, y = (v - 100) / 128.0f;
-    return static_cast<uint8_t>(std::clamp(200 - 400 * (x * x + y * y), 0.0f, 200.0f));
+    return static_cast<uint8_t>(std::clamp(110 - 300 * (x * x + y * y), 0.0f, 110.0f));
   });
   page(c, GARM_CHROME, [](int u, int v) { return sky_reflection(160, 0, u, v); });
   page(c, GARM_ROOF, [](int u, int v) {

@@ -28,12 +28,15 @@ class Builder {
   }
   uint32_t frames() const { return frames_; }
 
-  // A mesh shown for the whole scene at its origin.
+  // A mesh shown for the whole scene at its origin.  Every node carries a
+  // position and a rotation track: key tables outlive their scene, so a
+  // track left out would play the previous scene's keys.
   s3d::Node& add(s3d::Mesh mesh, uint16_t flags = 0x4000) {
     s3d::Node n;
     n.name = mesh.name;
     n.flags = flags;
     n.positions = {{0, mesh.translation}};
+    n.rotations = {{0, 0, {0, 0, 1}}};
     scene_.meshes.push_back(std::move(mesh));
     scene_.nodes.push_back(n);
     return scene_.nodes.back();
@@ -100,7 +103,7 @@ s3d::Mesh train_car(const std::string& name, int page, float length) {
 }
 
 void station(Builder& b, bool departing) {
-  b.add(ground("quai", mat::TEXTURE_GRID, GARM_PAVEMENT, 2400, 9, nullptr));
+  for (s3d::Mesh& t : tiles("quai", mat::TEXTURE_GRID, GARM_PAVEMENT, 2400, 6, 4, nullptr)) b.add(t);
   for (int i = 0; i < 8; ++i) {
     s3d::Mesh pillar = box("pil" + std::to_string(i), mat::FLAT, GARM_PILLAR_COLOUR, {-12, -12, 0}, {12, 12, 260});
     place(pillar, {-1000.0f + i * 280, 160, 0});
@@ -109,8 +112,8 @@ void station(Builder& b, bool departing) {
     place(wall, {-1000.0f + i * 280 + 140, 420, 130});
     b.add(wall);
   }
-  s3d::Mesh roof = box("toit", mat::TEXTURE, GARM_ROOF, {-1150, -250, 260}, {1150, 430, 275});
-  b.add(roof);
+  for (s3d::Mesh& t : tiles("toit", mat::TEXTURE_GRID, GARM_ROOF, 2400, 6, 3, [](float, float) { return 265.0f; }, true))
+    if (std::fabs(t.translation[1] - 100) < 500) b.add(t);
   // The locomotive: a body that mirrors its surroundings, a chimney, cars.
   s3d::Mesh engine = box("loco", mat::TEXTURE_ENVMAP, GARM_METAL, {-180, -45, 20}, {180, 45, 150});
   s3d::Mesh chimney = cylinder("chem", mat::FLAT, GARM_CHIMNEY_COLOUR, 22, 70, 10);
@@ -160,8 +163,8 @@ s3d::Scene krova0(uint32_t frames) {
 s3d::Scene gare(uint32_t frames) {
   Builder b(frames);
   station(b, false);
-  b.camera([](float u) { return Float3{-1000 + 1100 * smooth(u), -420 + 180 * u, 170 + 40 * std::sin(u * 5)}; },
-           [](float u) { return Float3{-500 + 800 * smooth(u), 60, 90}; });
+  b.camera([](float u) { return Float3{-1050 + 1000 * smooth(u), -640 + 200 * u, 150 + 40 * std::sin(u * 5)}; },
+           [](float u) { return Float3{-500 + 800 * smooth(u), 60, 110}; });
   return b.done();
 }
 
@@ -179,8 +182,8 @@ s3d::Scene display_away(uint32_t frames, int page) {
 s3d::Scene demarre(uint32_t frames) {
   Builder b(frames);
   station(b, true);
-  b.camera([](float u) { return Float3{-200 + 700 * smooth(u), -650 + 100 * u, 140 + 80 * u}; },
-           [](float u) { return Float3{200 + 1300 * u * u, 0, 120}; });
+  b.camera([](float u) { return Float3{-300 + 700 * smooth(u), -800 + 100 * u, 150 + 60 * u}; },
+           [](float u) { return Float3{200 + 1300 * u * u, 0, 140}; });
   return b.done();
 }
 
@@ -260,9 +263,10 @@ s3d::Scene pkrova(uint32_t frames) {
 
 s3d::Scene sdm_terrain(uint32_t frames, int variant) {
   Builder b(frames);
-  b.add(ground("sol", mat::TEXTURE_GRID, SDM_TERRAIN, 6000, 17, [variant](float x, float y) {
-    return hills(x + variant * 700, y) - 80;
-  }));
+  for (s3d::Mesh& t : tiles("sol", mat::TEXTURE_GRID, SDM_TERRAIN, 6000, 8, 5, [variant](float x, float y) {
+         return hills(x + variant * 700, y) - 80;
+       }))
+    b.add(t);
   for (int i = 0; i < 6; ++i) {
     s3d::Mesh rock = box("roc" + std::to_string(i), mat::TEXTURE, SDM_ROCK, {-60, -60, -80}, {60, 60, 160 + 40.0f * i});
     place(rock, {-1400.0f + i * 560 + (variant % 2) * 200, 400.0f + ((i * 7 + variant) % 5) * 300, 0});
@@ -281,7 +285,8 @@ s3d::Scene sdm_terrain(uint32_t frames, int variant) {
 
 s3d::Scene sdm_city(uint32_t frames) {
   Builder b(frames);
-  b.add(ground("sol", mat::TEXTURE_GRID, SDM_WATER, 7000, 9, nullptr));
+  for (s3d::Mesh& t : tiles("mer", mat::TEXTURE_GRID, SDM_WATER, 7200, 8, 3, [](float, float) { return -80.0f; }))
+    b.add(t);
   for (int i = 0; i < 24; ++i) {
     const float x = -2800.0f + (i % 6) * 1100, y = -600.0f + (i / 6) * 900 + (i % 2) * 200;
     const float h = 300.0f + ((i * 37) % 7) * 120;
@@ -308,7 +313,9 @@ s3d::Scene sdm3(uint32_t frames) {
 
 s3d::Scene sdm5(uint32_t frames) {
   Builder b(frames);
-  b.add(ground("sol", mat::TEXTURE_GRID, SDM_TERRAIN, 6000, 17, [](float x, float y) { return hills(x, y) * 1.5f - 80; }));
+  for (s3d::Mesh& t : tiles("sol", mat::TEXTURE_GRID, SDM_TERRAIN, 6000, 8, 5,
+                            [](float x, float y) { return hills(x, y) * 1.5f - 80; }))
+    b.add(t);
   // The sun, far away and drawn before everything.
   s3d::Mesh sun = panel("soleil", mat::BACKDROP, SDM_SUN, 1200, 1200, 2);
   place(sun, {0, 3000, 500});

@@ -82,6 +82,25 @@ s3d::Mesh ground(const std::string& name, const std::string& material, int page,
   });
 }
 
+std::vector<s3d::Mesh> tiles(const std::string& name, const std::string& material, int page, float size,
+                             int count, int s, const std::function<float(float, float)>& h, bool below) {
+  std::vector<s3d::Mesh> out;
+  const float tile = size / count;
+  for (int ty = 0; ty < count; ++ty)
+    for (int tx = 0; tx < count; ++tx) {
+      const float x0 = -size / 2 + tx * tile, y0 = -size / 2 + ty * tile;
+      s3d::Mesh m = grid(name + std::to_string(ty * count + tx), material, page, s, [&](int j, int k) {
+        const float x = x0 + tile * j / (s - 1), y = y0 + tile * k / (s - 1);
+        return Float3{x, y, h ? h(x, y) : 0.0f};
+      }, below);
+      // Each tile's origin at its centre, so it turns and culls as itself.
+      const Float3 centre{x0 + tile / 2, y0 + tile / 2, h ? h(x0 + tile / 2, y0 + tile / 2) : 0.0f};
+      m.translation = centre;
+      out.push_back(std::move(m));
+    }
+  return out;
+}
+
 s3d::Mesh box(const std::string& name, const std::string& material, int page, Float3 lo, Float3 hi) {
   s3d::Mesh m = make_mesh(name, material, page);
   for (int i = 0; i < 8; ++i)

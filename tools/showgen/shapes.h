@@ -36,6 +36,12 @@ s3d::Mesh panel(const std::string& name, const std::string& material, int page, 
 // Ground: an s x s grid in the XY plane facing up, heights from h(x, y).
 s3d::Mesh ground(const std::string& name, const std::string& material, int page, float size, int s,
                  const std::function<float(float, float)>& h);
+// A large surface cut into tiles x tiles separate grids of s x s vertices,
+// each with the whole texture: the engine drops faces that reach behind the
+// viewer and culls whole objects, so big surfaces come in small pieces.
+// Faces look up (or down, with `below`).
+std::vector<s3d::Mesh> tiles(const std::string& name, const std::string& material, int page, float size,
+                             int count, int s, const std::function<float(float, float)>& h, bool below = false);
 s3d::Mesh box(const std::string& name, const std::string& material, int page, Float3 lo, Float3 hi);
 s3d::Mesh sphere(const std::string& name, const std::string& material, int page, float radius, int s,
                  const std::function<float(float, float)>& shape = nullptr);
