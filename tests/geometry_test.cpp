@@ -70,7 +70,9 @@ TEST(Normals, GridCoordinates) {
     const int expect[4] = {0, 85, 170, 255};
     for (int j = 0; j < 4; ++j)
       for (int k = 0; k < 4; ++k) EXPECT_EQ(o.vertex_normals[j * 4 + k], (Vec3i{expect[j], expect[k], 7}));
-    if (count == 20) EXPECT_EQ(o.vertex_normals[19], (Vec3i{7, 7, 7}));
+    if (count == 20) {
+      EXPECT_EQ(o.vertex_normals[19], (Vec3i{7, 7, 7}));
+    }
   }
   test::Harness h;
   SceneObject& one = make(*h, 0, {{1, 2, 3}}, {});

@@ -12,17 +12,7 @@
 namespace tk {
 namespace {
 
-// A name whose bytes add up to the sum.
-std::string material(int sum) {
-  std::string s;
-  while (sum > 170) {
-    s.push_back('z');
-    sum -= 122;
-  }
-  s.push_back(static_cast<char>(sum - 48));
-  s.push_back('0');
-  return s;
-}
+std::string material(int sum) { return s3d::material_with_sum(sum); }
 
 std::vector<uint8_t> ramp_palette() {
   std::vector<uint8_t> p(768);

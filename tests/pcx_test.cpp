@@ -10,10 +10,10 @@ namespace {
 
 // A file image: 128-byte header, the given data, the marker, a palette.
 std::vector<uint8_t> image(const std::vector<uint8_t>& data, uint8_t marker = 12, uint8_t palette_byte = 0) {
-  std::vector<uint8_t> f(128, 0);
-  f.insert(f.end(), data.begin(), data.end());
-  f.push_back(marker);
-  f.insert(f.end(), 768, palette_byte);
+  std::vector<uint8_t> f(128 + data.size() + 1 + 768, palette_byte);
+  std::fill_n(f.begin(), 128, 0);
+  std::copy(data.begin(), data.end(), f.begin() + 128);
+  f[128 + data.size()] = marker;
   return f;
 }
 

@@ -6,16 +6,7 @@
 
 namespace tk::test {
 
-std::string material_of_sum(int sum) {
-  std::string s;
-  while (sum > 170) {
-    s.push_back('z');
-    sum -= 122;
-  }
-  s.push_back(static_cast<char>(sum - 48));
-  s.push_back('0');
-  return s;
-}
+std::string material_of_sum(int sum) { return s3d::material_with_sum(sum); }
 
 void write_play_scene() {
   const auto palette = grey_palette();

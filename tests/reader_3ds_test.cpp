@@ -28,17 +28,7 @@ struct Reader : ::testing::Test {
   SceneObject& object(int i) { return h->scene.objects[i]; }
 };
 
-// A name whose bytes add up to the sum.
-std::string name_of_sum(int sum) {
-  std::string s;
-  while (sum > 122 + 48) {
-    s.push_back('z');
-    sum -= 122;
-  }
-  s.push_back(static_cast<char>(sum - 48));
-  s.push_back('0');
-  return s;
-}
+std::string name_of_sum(int sum) { return s3d::material_with_sum(sum); }
 
 TEST(NameHash, ShiftsEachByteByThreeTimesItsPlace) {
   EXPECT_EQ(name_hash("abc"), 7217u);

@@ -4,16 +4,7 @@
 
 namespace tk::showgen {
 
-std::string material(int sum) {
-  std::string s;
-  while (sum > 170) {
-    s.push_back('z');
-    sum -= 122;
-  }
-  s.push_back(static_cast<char>(sum - 48));
-  s.push_back('0');
-  return s;
-}
+std::string material(int sum) { return s3d::material_with_sum(sum); }
 
 namespace mat {
 const std::string TEXTURE = "metal";  // any other sum: textured, coordinates from the normals

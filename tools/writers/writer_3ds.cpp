@@ -3,13 +3,14 @@
 #include <cstring>
 #include <set>
 
+#include "byte_writer.h"
+
 namespace tk::s3d {
 namespace {
 
-class Out {
+// Chunks whose length is filled in when they end.
+class Out : public ByteWriter {
  public:
-  std::vector<uint8_t> bytes;
-
   size_t begin(uint16_t id) {
     const size_t at = bytes.size();
     u16(id);
@@ -20,26 +21,8 @@ class Out {
     const uint32_t length = static_cast<uint32_t>(bytes.size() - at);
     for (int i = 0; i < 4; ++i) bytes[at + 2 + i] = static_cast<uint8_t>(length >> (8 * i));
   }
-  void u8(int v) { bytes.push_back(static_cast<uint8_t>(v)); }
-  void u16(int v) {
-    u8(v & 0xFF);
-    u8((v >> 8) & 0xFF);
-  }
-  void u32(uint32_t v) {
-    u16(static_cast<int>(v & 0xFFFF));
-    u16(static_cast<int>(v >> 16));
-  }
-  void f32(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, 4);
-    u32(b);
-  }
   void f3(const Float3& v) {
     for (float f : v) f32(f);
-  }
-  void name(const std::string& s) {
-    bytes.insert(bytes.end(), s.begin(), s.end());
-    u8(0);
   }
 };
 
@@ -156,6 +139,17 @@ void node(Out& o, const Node& n, int id) {
 }
 
 }  // namespace
+
+std::string material_with_sum(int sum) {
+  std::string s;
+  while (sum > 170) {
+    s.push_back('z');
+    sum -= 122;
+  }
+  s.push_back(static_cast<char>(sum - 48));
+  s.push_back('0');
+  return s;
+}
 
 std::vector<uint8_t> write(const Scene& s) {
   Out o;

@@ -63,4 +63,8 @@ struct Scene {
 
 std::vector<uint8_t> write(const Scene& scene);
 
+// A material name whose bytes add up to the sum (at least 108): the
+// engine chooses a mesh's drawing method from that sum.
+std::string material_with_sum(int sum);
+
 }  // namespace tk::s3d

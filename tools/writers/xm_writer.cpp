@@ -3,25 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "byte_writer.h"
+
 namespace tk::xm {
 namespace {
-
-struct Out {
-  std::vector<uint8_t> bytes;
-  void u8(int v) { bytes.push_back(static_cast<uint8_t>(v)); }
-  void u16(int v) {
-    u8(v & 0xFF);
-    u8((v >> 8) & 0xFF);
-  }
-  void u32(uint32_t v) {
-    u16(static_cast<int>(v & 0xFFFF));
-    u16(static_cast<int>(v >> 16));
-  }
-  void text(const std::string& s, size_t width) {
-    for (size_t i = 0; i < width; ++i) u8(i < s.size() ? s[i] : 0);
-  }
-  void zeros(size_t n) { bytes.insert(bytes.end(), n, 0); }
-};
 
 std::vector<uint8_t> pack(const Pattern& p, int channels) {
   std::vector<uint8_t> out;
@@ -47,7 +32,7 @@ std::vector<uint8_t> pack(const Pattern& p, int channels) {
 }  // namespace
 
 std::vector<uint8_t> write(const Module& m) {
-  Out o;
+  ByteWriter o;
   o.text("Extended Module: ", 17);
   o.text(m.name, 20);
   o.u8(0x1A);
