@@ -18,10 +18,6 @@ namespace tk::test {
 Harness::Harness(HeadlessPlatform::Settings settings)
     : platform(settings), ctx(std::make_unique<Context>(platform)) {}
 
-const std::string& Harness::platform_output() const {
-  return const_cast<HeadlessPlatform&>(platform).text().transcript();
-}
-
 int status_of(const std::function<void()>& body) {
   try {
     body();

@@ -22,8 +22,8 @@ struct Harness {
   std::unique_ptr<Context> ctx;
   Context& operator*() { return *ctx; }
   Context* operator->() { return ctx.get(); }
-  const std::string& output() const { return platform_output(); }
-  const std::string& platform_output() const;
+  // Everything printed so far, as CP437 bytes.
+  const std::string& output() const { return platform.text().transcript(); }
 };
 
 // Runs the body; the exit status of a fatal end, or -1 when it returned.

@@ -75,6 +75,7 @@ class Platform {
   const uint8_t* palette() const { return palette_.data(); }
 
   TextScreen& text() { return text_; }
+  const TextScreen& text() const { return text_; }
 
   // Audio output devices by name; the list may be empty.
   virtual std::vector<std::string> audio_devices() { return {}; }
