@@ -135,7 +135,10 @@ void BM_DeformedBackground(benchmark::State& state) {
   fr.ctx->mem.background_memory.reset(new uint8_t[128000]);
   for (int i = 0; i < 128000; ++i) fr.ctx->mem.background_memory[i] = static_cast<uint8_t>(i * 7);
   uint8_t phase = 0;
-  for (auto _ : state) draw_deformed_background(*fr.ctx, fr.ctx->mem.texture_pages[0], phase++, phase);
+  for (auto _ : state) {
+    draw_deformed_background(*fr.ctx, fr.ctx->mem.texture_pages[0], phase, phase);
+    ++phase;
+  }
 }
 BENCHMARK(BM_DeformedBackground)->Unit(benchmark::kMicrosecond);
 
