@@ -24,11 +24,15 @@ class NearestColorIndex {
   // Components must be 0..63.
   uint8_t find(uint8_t red, uint8_t green, uint8_t blue);
 
+  // A cell's candidates: `count` palette indices from `start` in the
+  // arena, with their components as planes padded to whole groups of 8
+  // lanes by entries that never win.
   struct Cell {
-    bool ready = false;
-    std::vector<uint8_t> entries;  // palette indices, ascending
-    // The same entries as planes of 8 lanes, padded with entries that
-    // never win.
+    int32_t start = -1;  // -1: not found yet
+    int32_t count = 0;
+  };
+  struct Arena {
+    std::vector<uint8_t> entries;
     std::vector<uint16_t> r, g, b;
   };
 
@@ -36,14 +40,15 @@ class NearestColorIndex {
   const Cell& coarse(int id);
   const Cell& fine(int id);
   void fill_cell(Cell& cell, const int lo[3], int size, const Cell& from);
-  void set_planes(Cell& cell) const;
+  void add_cell(Cell& cell, const uint8_t* entries, int count);
 
   uint8_t palette_[768];
-  std::unique_ptr<uint16_t[]> memo_;  // per colour: 0 unknown, else 256 + index
+  std::unique_ptr<uint8_t[]> answer_;  // per query colour, once known
+  std::vector<uint64_t> known_;        // a bit per query colour
   std::unique_ptr<Cell[]> coarse_;
   std::unique_ptr<Cell[]> fine_;
   Cell whole_;
-  uint8_t (*search_)(const Cell&, uint16_t, uint16_t, uint16_t);
+  Arena arena_;
 };
 
 }  // namespace tk
