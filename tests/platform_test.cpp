@@ -47,6 +47,15 @@ TEST(TextScreen, LineFeedsScrollAfterTwentyFiveRows) {
   EXPECT_EQ(c.screen.row_text(0).substr(0, 6), "line2 ");
 }
 
+TEST(TextScreen, LongLinesWrapOnTheScreenButReachAPipeAsPrinted) {
+  Captured c(false);
+  const std::string line(100, 'x');
+  c.screen.write(line);
+  EXPECT_EQ(c.out, line);
+  EXPECT_EQ(c.screen.cursor_row(), 1);
+  EXPECT_EQ(c.screen.cursor_column(), 20);
+}
+
 TEST(Headless, ClockMovesWithFramesIdlePollsAndRetraces) {
   HeadlessPlatform p(HeadlessPlatform::Settings{50});
   EXPECT_EQ(p.clock(), 0u);

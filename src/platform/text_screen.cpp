@@ -109,9 +109,12 @@ void TextScreen::put(uint8_t byte) {
   emit_attribute(cell.attr);
   emit(utf8(byte));
   if (++column_ == COLUMNS) {
-    // The console wraps by itself; a terminal of another width would not.
-    emit_attribute(PLAIN);
-    emit("\n");
+    // The console wraps by itself; a terminal of another width would not,
+    // so it gets the line feed.  Pipes and files get the text as printed.
+    if (terminal_) {
+      emit_attribute(PLAIN);
+      emit("\n");
+    }
     line_feed();
   }
 }
