@@ -49,6 +49,15 @@ done
 printf 'Music module not found: VUZUROZA.VI must lie in the current directory.\n' > expect.txt
 check "thekrova without data" 0 "$status" expect.txt out.txt
 
+# A generated scene played through the SDL backend to its statistics.
+show="$bin/../show"
+if [ -f "$show/THEKROVA.ZOL" ]; then
+  ln -s "$show/THEKROVA.ZOL" THEKROVA.ZOL
+  "$bin/falgor" krova0.3ds garm.pcx /lib THEKROVA.ZOL > out.txt 2>/dev/null; status=$?
+  [ "$status" = 0 ] && grep -q '^NOMBRE D.OBJETS : 9$' out.txt && grep -q '^NOMBRE D.IMAGES : [1-9]' out.txt ||
+    { echo "FAIL falgor playing krova0.3ds (status $status)"; cat out.txt; fail=1; }
+fi
+
 # dovove: help, a round trip, and errors on standard error.
 "$bin/dovove" --help > out.txt; status=$?
 [ "$status" = 0 ] && grep -q '^usage: dovove pack' out.txt || { echo "FAIL dovove --help"; fail=1; }
