@@ -263,13 +263,22 @@ s3d::Scene pkrova(uint32_t frames) {
 
 s3d::Scene sdm_terrain(uint32_t frames, int variant) {
   Builder b(frames);
-  for (s3d::Mesh& t : tiles("sol", mat::TEXTURE_GRID, SDM_TERRAIN, 6000, 8, 5, [variant](float x, float y) {
-         return hills(x + variant * 700, y) - 80;
-       }))
-    b.add(t);
-  for (int i = 0; i < 6; ++i) {
-    s3d::Mesh rock = box("roc" + std::to_string(i), mat::TEXTURE, SDM_ROCK, {-60, -60, -80}, {60, 60, 160 + 40.0f * i});
-    place(rock, {-1400.0f + i * 560 + (variant % 2) * 200, 400.0f + ((i * 7 + variant) % 5) * 300, 0});
+  // Variant 0: hills; 2: the sea between rock stacks; 4: a deep canyon.
+  const float depth = variant == 4 ? 3.0f : 1.0f;
+  auto height = [variant, depth](float x, float y) { return hills(x + variant * 700, y) * depth - 80; };
+  if (variant == 2) {
+    for (s3d::Mesh& t : tiles("mer", mat::TEXTURE_GRID, SDM_WATER, 6000, 8, 3, [](float, float) { return -80.0f; }))
+      b.add(t);
+  } else {
+    for (s3d::Mesh& t : tiles("sol", mat::TEXTURE_GRID, SDM_TERRAIN, 6000, 8, 5, height)) b.add(t);
+  }
+  const int rocks = variant == 2 ? 12 : 6;
+  for (int i = 0; i < rocks; ++i) {
+    const float tall = variant == 2 ? 220.0f + 60.0f * (i % 4) : 160 + 40.0f * i;
+    s3d::Mesh rock = box("roc" + std::to_string(i), mat::TEXTURE, SDM_ROCK, {-60, -60, -80}, {60, 60, tall});
+    const float side = i % 2 ? 1.0f : -1.0f;
+    place(rock, variant == 2 ? Float3{-2200.0f + i * 360, side * (260.0f + 90 * (i % 3)), 0}
+                             : Float3{-1400.0f + i * 560 + (variant % 2) * 200, 400.0f + ((i * 7 + variant) % 5) * 300, 0});
     b.add(rock);
   }
   s3d::Mesh ship = sphere("vaisseau", mat::ENVMAP, SDM_CHROME, 40, 10, [](float lat, float) {
@@ -277,9 +286,11 @@ s3d::Scene sdm_terrain(uint32_t frames, int variant) {
   });
   s3d::Node& n = b.add(ship);
   spin(n, {0, 1, 0}, 1.0f, frames);
-  path(n, b, [variant](float u) { return Float3{-1800 + 3600 * u, 200 * std::sin(u * 4 + variant), 120 + 30 * std::sin(u * 9)}; });
-  b.camera([variant](float u) { return Float3{-2300 + 3600 * u, -900 + 150 * std::sin(u * 3 + variant), 330}; },
-           [variant](float u) { return Float3{-1800 + 3600 * u, 200 * std::sin(u * 4 + variant), 200}; });
+  const float fly = variant == 4 ? -40.0f : 120.0f;
+  path(n, b, [variant, fly](float u) { return Float3{-1800 + 3600 * u, 200 * std::sin(u * 4 + variant), fly + 30 * std::sin(u * 9)}; });
+  const float eye_z = variant == 4 ? 120.0f : 330.0f;
+  b.camera([variant, eye_z](float u) { return Float3{-2300 + 3600 * u, -900 + 150 * std::sin(u * 3 + variant), eye_z}; },
+           [variant, fly](float u) { return Float3{-1800 + 3600 * u, 200 * std::sin(u * 4 + variant), fly + 80}; });
   return b.done();
 }
 
