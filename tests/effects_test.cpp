@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "display/backgrounds.h"
-#include "display/special_modes.h"
+#include "display/scene_modes.h"
 #include "sequencer/scene_player.h"
 #include "play_scene.h"
 #include "support.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "display/special_state.h"
+#include "display/scene_modes_state.h"
 #include "engine/memory.h"
 #include "engine/options.h"
 #include "platform/platform.h"

@@ -4,7 +4,7 @@
 
 #include "display/backgrounds.h"
 #include "display/color_tables.h"
-#include "display/special_modes.h"
+#include "display/scene_modes.h"
 #include "display/vga.h"
 #include "engine/context.h"
 #include "engine/exit_report.h"

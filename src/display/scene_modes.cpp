@@ -1,4 +1,4 @@
-#include "display/special_modes.h"
+#include "display/scene_modes.h"
 
 #include <cstring>
 
