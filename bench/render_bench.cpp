@@ -8,9 +8,7 @@
 
 #include "display/backgrounds.h"
 #include "display/color_tables.h"
-#include "engine/context.h"
-#include "engine/setup.h"
-#include "platform/headless.h"
+#include "bench_engine.h"
 #include "render/camera.h"
 #include "render/fillers.h"
 #include "render/renderer.h"
@@ -18,19 +16,13 @@
 namespace tk {
 namespace {
 
-struct Frame {
-  HeadlessPlatform platform;
-  std::unique_ptr<Context> ctx = std::make_unique<Context>(platform);
-  std::vector<uint8_t> palette = std::vector<uint8_t>(768);
+// Greys, a patterned texture and a plain transparency table.
+struct Frame : bench::Engine {
   Frame() {
-    init_engine_state(*ctx);
     for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>((i / 3) & 63);
-    ctx->current_palette = palette.data();
     uint8_t* tex = ctx->mem.texture_memory.get();
-    for (int k = 0; k < 11; ++k) ctx->mem.texture_pages[k] = tex + k * 65536;
     for (int i = 0; i < 11 * 65536; ++i) tex[i] = static_cast<uint8_t>((i ^ (i >> 8)) & 0xFF);
     for (int i = 0; i < 65536; ++i) ctx->mem.transparency_table[i] = static_cast<uint8_t>(i >> 8);
-    ctx->mem.blur_table = ctx->mem.texture_pages[10];
   }
 };
 

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "display/color_tables.h"
+#include "reference_tables.h"
 #include "support.h"
 
 namespace tk {
@@ -77,28 +78,6 @@ TEST_F(Tables, TransparencyTowardsWhiteAndBlack) {
   EXPECT_EQ(transparency()[0 * 256 + 255], 63);
 }
 
-// The plain search for every entry, as the tables are defined.
-std::vector<uint8_t> reference_blur2(const uint8_t* p) {
-  std::vector<uint8_t> t(65536);
-  for (int a = 0; a < 256; ++a)
-    for (int b = 0; b < 256; ++b)
-      t[a * 256 + b] = find_nearest_color(p, (p[a * 3] + p[b * 3]) >> 1, (p[a * 3 + 1] + p[b * 3 + 1]) >> 1,
-                                          (p[a * 3 + 2] + p[b * 3 + 2]) >> 1);
-  return t;
-}
-
-std::vector<uint8_t> reference_transparency(const uint8_t* p, int r, int g, int b) {
-  auto mix = [](int c, int k, int to) {
-    const int v = ((c * (255 - k) + to * k) / 256) & 0xFF;
-    return static_cast<uint8_t>(v > 63 ? 63 : v);
-  };
-  std::vector<uint8_t> t(65536);
-  for (int k = 0; k < 256; ++k)
-    for (int c = 0; c < 256; ++c)
-      t[c * 256 + k] = find_nearest_color(p, mix(p[c * 3], k, r), mix(p[c * 3 + 1], k, g), mix(p[c * 3 + 2], k, b));
-  return t;
-}
-
 TEST_F(Tables, FastBuildsEqualThePlainSearch) {
   std::mt19937 random(1234);
   std::vector<std::vector<uint8_t>> palettes;
@@ -113,11 +92,11 @@ TEST_F(Tables, FastBuildsEqualThePlainSearch) {
   for (const auto& palette_under_test : palettes) {
     use(palette_under_test);
     build_blur2_table(*h);
-    EXPECT_EQ(std::vector<uint8_t>(blur(), blur() + 65536), reference_blur2(palette.data()));
+    EXPECT_EQ(std::vector<uint8_t>(blur(), blur() + 65536), reference::blur2_table(palette.data()));
     for (auto [r, g, b] : {std::tuple{63, 63, 63}, std::tuple{0, 0, 0}, std::tuple{10, 50, 30}, std::tuple{-5, 300, 7}}) {
       transparency_table_build(*h, r, g, b);
       EXPECT_EQ(std::vector<uint8_t>(transparency(), transparency() + 65536),
-                reference_transparency(palette.data(), r, g, b));
+                reference::transparency_table(palette.data(), r, g, b));
     }
   }
 }
