@@ -72,6 +72,20 @@ TEST_F(Trig, CameraStraightAboveKeepsItsHeading) {
   EXPECT_EQ(cam.heading, heading);
 }
 
+// Tens of thousands of units away the sums of squares wrap in 32 bits, so
+// dz / h can exceed 1: the arc cosine's argument is held at 1 there.
+TEST_F(Trig, CameraFarFromItsTargetGetsADefinedHeading) {
+  Camera cam;
+  cam.eye = {-65535, 0, 0};
+  cam.target = {0, 0, 400};
+  compute_camera(*h, cam);
+  EXPECT_EQ(cam.heading, 0);
+  cam.eye = {-65535, 0, 0};
+  cam.target = {0, 0, -400};
+  compute_camera(*h, cam);
+  EXPECT_EQ(cam.heading, 4096);
+}
+
 TEST_F(Trig, CallingTwiceFlipsTheEyeBack) {
   Camera cam;
   cam.eye = {0, 5, -100};

@@ -101,6 +101,32 @@ TEST_F(Effects, CreditsPicturesFollowTheClock) {
   EXPECT_EQ(target[0], 0);
 }
 
+// The cycle moves once a timer tick (about 18.2 a second) whenever frames
+// come faster than the ticks, and once a frame when they come slower.
+TEST_F(Effects, CreditsPicturesAdvanceWithTheTimerTicks) {
+  struct Case {
+    int fps;
+    int low, high;  // advances over ten virtual seconds
+  };
+  for (const Case& c : {Case{30, 172, 192}, Case{70, 172, 192}, Case{200, 172, 192}, Case{10, 100, 100}}) {
+    SCOPED_TRACE(c.fps);
+    test::Harness run;
+    test::prepare_engine(*run);
+    run->mem.draw_target = target.data();
+    for (int j = 0; j < 22; ++j) run->special.anim_frames[j].reset(new uint8_t[64000]());
+    int advances = 0;
+    int16_t last = run->special.anim_frame_index;
+    for (int frame = 0; frame < 10 * c.fps; ++frame) {
+      run.platform.advance(1000000 / c.fps);
+      step_credits_animation(*run);
+      if (run->special.anim_frame_index != last) ++advances;
+      last = run->special.anim_frame_index;
+    }
+    EXPECT_GE(advances, c.low);
+    EXPECT_LE(advances, c.high);
+  }
+}
+
 TEST_F(Effects, SmokeStartsAgainAboveItsTop) {
   h->scene.object_count = 1;
   h->scene.smoke_object = 0;

@@ -130,6 +130,44 @@ TEST_F(Fill, EdgeTablesOfThePreviousTriangleAreReset) {
   EXPECT_EQ(at(5, 110), 9);
 }
 
+// A scene drawn under the magnifier's window leaves rows reset for it; the
+// next scene's set-up restores the full window, and no filler may then keep
+// an old left end of 255.
+TEST_F(Fill, NoStaleRowsAfterTheWindowChanges) {
+  struct Case {
+    const char* name;
+    void (*fill)(Context&);
+  };
+  for (const Case& c : {Case{"flat", fill_flat}, Case{"textured", fill_textured}, Case{"keyed", fill_textured_keyed},
+                        Case{"faded", fill_textured_faded}, Case{"blended", fill_textured_blended}}) {
+    SCOPED_TRACE(c.name);
+    test::Harness run;
+    test::prepare_engine(*run);
+    set_clip_window(run->fill, 0, 180, 0, 255);
+    run->mem.draw_target = target.data();
+    run->fill.fill_texture = pages.data();
+    std::fill(pages.begin(), pages.begin() + 65536, 3);
+    auto draw = [&](FillVertex a, FillVertex b, FillVertex d) {
+      run->fill.fill_vertices[0] = a;
+      run->fill.fill_vertices[1] = b;
+      run->fill.fill_vertices[2] = d;
+      c.fill(*run);
+    };
+    draw({0, 10, 0, 0}, {200, 10, 0, 0}, {0, 150, 0, 0});
+    draw({0, 1, 0, 0}, {20, 1, 0, 0}, {0, 5, 0, 0});  // its reset leaves rows 10..150 at 255
+    test::prepare_engine(*run);                        // the next scene
+    run->mem.draw_target = target.data();
+    run->fill.fill_texture = pages.data();
+    std::fill_n(run->mem.transparency_table.get(), 65536, 7);
+    run->fill.fill_color = 9;
+    std::fill(target.begin(), target.end(), 0);
+    draw({270, 100, 0, 0}, {297, 100, 0, 0}, {270, 103, 0, 0});
+    EXPECT_EQ(at(269, 101), 0);
+    EXPECT_EQ(at(260, 101), 0);
+    EXPECT_NE(at(270, 101), 0);
+  }
+}
+
 TEST_F(Fill, Dots) {
   plot_dot(*h, 318, 198, 6);
   EXPECT_EQ(at(318, 198) + at(319, 198) + at(318, 199) + at(319, 199), 24);

@@ -2,6 +2,8 @@
 // that are cut short or corrupted.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -71,6 +73,23 @@ TEST_F(Reader, RotationKeys) {
   EXPECT_EQ(k[1].value, (Vec3i{0, 1303, 0}));
   EXPECT_EQ(k[2].value, (Vec3i{-1303, 0, 0}));
   EXPECT_EQ(k[3].value, (Vec3i{0, 0, -1303}));
+}
+
+TEST(ReaderArithmetic, FloatToIntTruncatesAndSaturatesOnlyPastThirtyTwoBits) {
+  struct Case {
+    float in;
+    int32_t out;
+  };
+  for (const Case& c : {Case{-2.7f, -2}, Case{2147483520.0f, 2147483520}, Case{2147483648.0f, INT32_MAX},
+                        Case{-2147483648.0f, INT32_MIN}, Case{-1e20f, INT32_MIN}, Case{NAN, 0}})
+    EXPECT_EQ(float_to_int(c.in), c.out) << c.in;
+}
+
+TEST(ReaderArithmetic, RotationScaleUsesTheDoubleNearestTheInverseOfTheShortPi) {
+  // At these angles a long double constant gives a different last bit.
+  EXPECT_EQ(rotation_key_scale(0.0025f), 3.2594931616664509);
+  EXPECT_EQ(rotation_key_scale(3.0f), 3911.3918814261624);
+  EXPECT_EQ(rotation_key_scale(0.01f), 13.037972646665803);
 }
 
 TEST_F(Reader, KeyTimesAndTheClosingKey) {

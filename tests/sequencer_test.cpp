@@ -136,6 +136,37 @@ TEST_F(Show, AKeyDuringTheFirstWaitEndsBeforeTheMusicStarts) {
   EXPECT_FALSE(music_playing(*h));
 }
 
+// On the virtual clock, as in the recorder, the music starts after the two
+// seconds of the start-up and its waits return at the module's own time
+// from there: here a row lasts speed x 2.5 / BPM = 3 x 2.5 / 125 s, and the
+// title waits for order 1, row 8 (the 72nd row, heard 71 rows in).
+TEST(ShowTiming, MusicWaitsCountFromTheStartAfterTwoSeconds) {
+  test::TempDir dir;
+  test::MiniShow show;
+  show.speed = 3;
+  show.bpm = 125;
+  test::write_mini_show(show);
+  test::Harness h;
+  h->music.output.rate = 8000;
+  uint32_t step1 = 0, step3 = 0;
+  h->seq.on_step = [&](int step) {
+    if (step == 1) {
+      step1 = h.platform.clock();
+      EXPECT_EQ(song_order(*h), 0);
+      EXPECT_EQ(song_row(*h), 0);
+    }
+    if (step == 3) {
+      step3 = h.platform.clock();
+      h.platform.press_key_at(step3);
+    }
+  };
+  EXPECT_EQ(test::status_of([&] { demo_main(*h); }), 0);
+  EXPECT_EQ(step1, 200u);
+  const uint32_t row_hundredths = 3 * 250 / 125;
+  EXPECT_GE(step3, 200 + 71 * row_hundredths);
+  EXPECT_LE(step3, 200 + 71 * row_hundredths + 2);
+}
+
 TEST_F(Show, DissolveEndsOnThePicture) {
   std::vector<uint8_t> last;
   int copies = 0;  // the 256 copies of the dissolve; the blank after them follows
@@ -220,6 +251,7 @@ TEST(EndScreen, TwentySevenLinesOfSixtyCharacters) {
   EXPECT_EQ(line(7)[50], '\272');
   EXPECT_EQ(line(9)[26], '\310');
   EXPECT_EQ(line(9)[50], '\274');
+  EXPECT_EQ(line(12), std::string(29, ' ') + "first presented at" + std::string(13, ' '));
   EXPECT_EQ(line(16).substr(31, 14), std::string(14, '\304'));
   EXPECT_EQ(line(19).substr(10, 11), "Kovac      ");
   EXPECT_EQ(line(19).substr(37, 13), "Mirla      : ");

@@ -1,5 +1,7 @@
 // Scene set-up and clean-up, and the scene information file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "display/color_tables.h"
 #include "engine/setup.h"
@@ -145,6 +147,43 @@ TEST_F(Setup, MissingSceneFile) {
   test::write_bytes("map.pcx", test::flat_pcx(256, 256, 3, test::grey_palette()));
   EXPECT_EQ(setup(*h, {"/demomode"}, "none.3ds"), 1);
   EXPECT_EQ(h.output(), "none.3ds : fichier introuvable");
+}
+
+// A directory or a FIFO where a file is named reads as a file that cannot
+// be read: the same message and status as when nothing is there.
+TEST(SetupFiles, ANameThatIsNotARegularFileIsAMissingFile) {
+  struct Case {
+    const char* name;  // the file made into a directory or a FIFO
+    std::vector<const char*> words;
+    const char* scene;
+  };
+  const Case cases[] = {
+      {"d.3ds", {"/demomode"}, "d.3ds"},
+      {"map.pcx", {"/demomode"}, "s.3ds"},
+      {"mx.pcx", {"/demomode", "/f3", "mx.pcx", "my.pcx"}, "s.3ds"},
+      {"i.inf", {"/demomode", "/info", "i.inf"}, "s.3ds"},
+      {"a.zol", {"/demomode", "/lib", "a.zol"}, "s.3ds"},
+      {"lx.pcx", {"/demomode", "/loupe", "lx.pcx", "ly.pcx"}, "s.3ds"},
+  };
+  for (const Case& c : cases) {
+    for (const char* kind : {"directory", "fifo"}) {
+      SCOPED_TRACE(std::string(c.name) + " as a " + kind);
+      test::TempDir dir;
+      write_two_meshes();
+      test::write_bytes("my.pcx", test::flat_pcx(320, 200, 1, test::grey_palette()));
+      test::write_bytes("ly.pcx", test::flat_pcx(320, 200, 1, test::grey_palette()));
+      ::unlink(c.name);
+      test::Harness missing;
+      const int missing_status = setup(*missing, c.words, c.scene);
+      if (std::string(kind) == "directory")
+        ASSERT_EQ(::mkdir(c.name, 0755), 0);
+      else
+        ASSERT_EQ(::mkfifo(c.name, 0644), 0);
+      test::Harness odd;
+      EXPECT_EQ(setup(*odd, c.words, c.scene), missing_status);
+      EXPECT_EQ(odd.output(), missing.output());
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "data/archive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "engine/context.h"
@@ -33,7 +37,7 @@ struct Found {
 
 // Opens the archive and finds the entry; every failure ends the program.
 Found look_up(Context& ctx, const std::string& archive, const std::string& name) {
-  FileHandle f(std::fopen(archive.c_str(), "rb"));
+  FileHandle f = open_regular(archive);
   if (!f) {
     print(ctx, "\nErreur : Librairie introuvable\n");
     end_program(1);
@@ -73,10 +77,25 @@ void read_into(Context& ctx, const std::string& name, std::FILE* f, int64_t offs
 
 }  // namespace
 
+FileHandle open_regular(const std::string& name) {
+  // Non-blocking, so that a FIFO cannot hold the open; the mode is checked
+  // on what was opened, not on the name, which may change in between.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  FileHandle f(::fdopen(fd, "rb"));
+  if (!f) ::close(fd);
+  return f;
+}
+
 void load_entry(Context& ctx, const std::string& archive, const std::string& name, Block& buffer,
                 size_t capacity) {
   if (archive.empty()) {
-    FileHandle f(std::fopen(name.c_str(), "rb"));
+    FileHandle f = open_regular(name);
     if (!f) {
       print(ctx, "%s : fichier introuvable", name.c_str());
       return;
@@ -92,7 +111,7 @@ void load_entry(Context& ctx, const std::string& archive, const std::string& nam
 
 int32_t open_entry(Context& ctx, const std::string& archive, const std::string& name, EntryStream& stream) {
   if (archive.empty()) {
-    stream.file.reset(std::fopen(name.c_str(), "rb"));
+    stream.file = open_regular(name);
     stream.base = 0;
     stream.size = 0;
     if (!stream.file) {
@@ -112,7 +131,7 @@ int32_t open_entry(Context& ctx, const std::string& archive, const std::string& 
 
 int32_t entry_size(Context& ctx, const std::string& archive, const std::string& name) {
   if (archive.empty()) {
-    FileHandle f(std::fopen(name.c_str(), "rb"));
+    FileHandle f = open_regular(name);
     if (!f) fail(ctx, "\n%s : fichier introuvable", name);
     return static_cast<int32_t>(file_length(f.get()));
   }

@@ -26,6 +26,10 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
+// Opens a regular file for reading; anything else (missing, a directory, a
+// device, a FIFO) gives a null handle, as a file that cannot be read.
+FileHandle open_regular(const std::string& name);
+
 // An open stream at an entry's first byte.  base is the entry's position in
 // the file; size bounds what belongs to the entry.
 struct EntryStream {

@@ -36,7 +36,9 @@ void load_credits_animation(Context& ctx) {
 
 void step_credits_animation(Context& ctx) {
   SpecialState& sp = ctx.special;
-  const uint32_t now = ctx.platform.clock();
+  // The cycle's pace comes from the timer's coarse steps: it moves once a
+  // tick on a machine faster than the tick rate, once a frame on a slower one.
+  const uint32_t now = ctx.platform.tick_clock();
   if (now - sp.anim_last_clock > 2) ++sp.anim_frame_index;
   if (sp.anim_frame_index > 20) sp.anim_frame_index = 0;
   // A fourth credits scene finds the pictures already given back.

@@ -39,7 +39,7 @@ void load_maps(Context& ctx) {
 
 // The magnifier's maps are always plain files, read whole up to 100000 bytes.
 void load_loupe_map(Context& ctx, const std::string& name, uint8_t* temporary, uint8_t* dest) {
-  FileHandle f(std::fopen(name.c_str(), "rb"));
+  FileHandle f = open_regular(name);
   if (!f) engine_exit(ctx, 3);
   const size_t length = std::fread(temporary, 1, LOUPE_FILE_BYTES, f.get());
   if (!decode_pcx(ctx, temporary, length, dest, FRAME_BYTES)) bad_picture(ctx, name);
@@ -58,11 +58,7 @@ void setup_loupe(Context& ctx) {
   const uintptr_t start = reinterpret_cast<uintptr_t>(m.loupe_block.get());
   m.loupe_frame = m.loupe_block.get() + ((start & ~uintptr_t{0xFFFF}) + 0x10000 - start);
   m.draw_target = m.loupe_frame;
-  FillState& f = ctx.fill;
-  f.clip_top = 0;
-  f.clip_bottom = 180;
-  f.clip_left = 0;
-  f.clip_right = 255;
+  set_clip_window(ctx.fill, 0, 180, 0, 255);
 }
 
 }  // namespace
@@ -88,11 +84,7 @@ void init_engine_state(Context& ctx) {
   p.fade_start = 0;
   p.fade_end = 400;
   p.fade_threshold = 0;
-  FillState& f = ctx.fill;
-  f.clip_top = 0;
-  f.clip_bottom = 199;
-  f.clip_left = 0;
-  f.clip_right = 320;
+  set_clip_window(ctx.fill, 0, 199, 0, 320);
   m.draw_target = m.scene_frame.get();
 }
 

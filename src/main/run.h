@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/context.h"
+#include "engine/exit_report.h"
 #include "engine/program_exit.h"
 
 namespace tk {
@@ -17,8 +18,13 @@ inline int run_program(Context& ctx, const std::function<void()>& body) {
   } catch (const ProgramExit& e) {
     return e.status;
   } catch (const std::bad_alloc&) {
-    print(ctx, "\nErreur : Pas assez de m\202moire :(");
-    return 0;
+    // The runtime's own allocations fail like the engine's requests: back
+    // to text mode, the memory message, status 0.
+    try {
+      engine_exit(ctx, 1);
+    } catch (const ProgramExit& e) {
+      return e.status;
+    }
   }
 }
 

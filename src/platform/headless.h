@@ -22,6 +22,7 @@ class HeadlessPlatform : public Platform {
   explicit HeadlessPlatform(const Settings& settings);
 
   uint32_t clock() override { return static_cast<uint32_t>(micros_ / 10000); }
+  uint32_t tick_clock() override { return hundredths_at_tick(micros_); }
   bool key_waiting() override;
   int read_key() override;
   void idle() override;

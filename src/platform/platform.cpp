@@ -12,6 +12,12 @@ Platform::Platform(TextScreen::Sink sink, bool terminal)
 
 Platform::~Platform() = default;
 
+uint32_t hundredths_at_tick(uint64_t micros) {
+  using Wide = unsigned __int128;
+  const Wide ticks = Wide{micros} * TIMER_HZ_NUMERATOR / (TIMER_HZ_DENOMINATOR * 1000000);
+  return static_cast<uint32_t>(ticks * TIMER_HZ_DENOMINATOR * 100 / TIMER_HZ_NUMERATOR);
+}
+
 void Platform::set_graphics_mode() {
   // A mode switch blanks the picture and reloads the default colours.
   std::fill(screen_.begin(), screen_.end(), 0);

@@ -19,6 +19,13 @@ constexpr int SCREEN_HEIGHT = 200;
 constexpr int SCREEN_BYTES = SCREEN_WIDTH * SCREEN_HEIGHT;
 constexpr int PALETTE_BYTES = 768;
 
+// The system timer's rate is 1193182 / 65536 ticks a second.
+constexpr uint64_t TIMER_HZ_NUMERATOR = 1193182;
+constexpr uint64_t TIMER_HZ_DENOMINATOR = 65536;
+// The tick clock's reading, in hundredths, at a time in microseconds: the
+// hundredths of the last whole tick.
+uint32_t hundredths_at_tick(uint64_t micros);
+
 // Pulled by an audio output for the next interleaved 16-bit frames.
 class AudioSource {
  public:
@@ -54,6 +61,10 @@ class Platform {
 
   // Hundredths of a second since the program started, counting upward.
   virtual uint32_t clock() = 0;
+  // The same clock as the PC's C library kept it: hundredths that move only
+  // when the system timer ticks (1193182 / 65536 times a second), so in
+  // steps of 5 or 6.  Only what depends on those steps reads it.
+  virtual uint32_t tick_clock() { return hundredths_at_tick(clock() * uint64_t{10000}); }
   // True when a key press waits; the key stays unread.
   virtual bool key_waiting() = 0;
   // Takes one key press, waiting for one when none is there.

@@ -9,7 +9,12 @@ namespace tk {
 namespace {
 
 // An arc cosine in angle units, rounded to single precision and truncated.
-int32_t acos_angle(double x) { return static_cast<int32_t>(static_cast<float>(std::acos(x) * RAD_TO_ANGLE)); }
+// A camera tens of thousands of units from its target wraps the 32-bit sums
+// of squares, and the ratio can leave [-1, 1]; it is held at the ends there.
+int32_t acos_angle(double x) {
+  x = x > 1.0 ? 1.0 : x < -1.0 ? -1.0 : x;
+  return static_cast<int32_t>(static_cast<float>(std::acos(x) * RAD_TO_ANGLE));
+}
 
 }  // namespace
 

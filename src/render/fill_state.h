@@ -27,4 +27,15 @@ struct FillState {
   int16_t span_last_row = 199;
 };
 
+// Sets the clip window.  The rows keep ends reset for the old window, so
+// the next triangle resets every row, as the very first one does.
+inline void set_clip_window(FillState& f, int16_t top, int16_t bottom, int16_t left, int16_t right) {
+  f.clip_top = top;
+  f.clip_bottom = bottom;
+  f.clip_left = left;
+  f.clip_right = right;
+  f.span_first_row = 0;
+  f.span_last_row = EDGE_ROWS - 1;
+}
+
 }  // namespace tk

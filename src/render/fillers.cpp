@@ -49,8 +49,9 @@ void scan_edge(FillState& f, const FillVertex& s, const FillVertex& e) {
 }
 
 // Sorts the corners, rejects what lies outside the clip window, resets the
-// previous triangle's rows and walks the three edges.  False: draw nothing.
-template <bool Textured>
+// rows (every row, or only the previous triangle's) and walks the three
+// edges.  False: draw nothing.
+template <bool Textured, bool ResetAll>
 bool prepare(FillState& f) {
   FillVertex* c = f.fill_vertices;
   const int16_t max_x = std::max({c[0].x, c[1].x, c[2].x});
@@ -62,7 +63,9 @@ bool prepare(FillState& f) {
     if (c[0].y > c[1].y) std::swap(c[0], c[1]);
   }
   if (c[0].y > f.clip_bottom || c[2].y <= f.clip_top) return false;
-  for (int y = std::max<int>(f.span_first_row, 0); y <= std::min<int>(f.span_last_row, EDGE_ROWS - 1); ++y) {
+  const int first = ResetAll ? 0 : std::max<int>(f.span_first_row, 0);
+  const int last = ResetAll ? EDGE_ROWS - 1 : std::min<int>(f.span_last_row, EDGE_ROWS - 1);
+  for (int y = first; y <= last; ++y) {
     f.left_x[y] = f.clip_right;
     f.right_x[y] = f.clip_left;
   }
@@ -103,26 +106,28 @@ void fill_textured_rows(FillState& f, uint8_t* target, Pixel pixel) {
   }
 }
 
-template <class Pixel>
+// Only the plain textured filler, the one drawn most, limits its reset to
+// the previous triangle's rows; under one clip window both give the same ends.
+template <bool ResetAll, class Pixel>
 void fill_with(Context& ctx, Pixel pixel) {
-  if (prepare<true>(ctx.fill)) fill_textured_rows(ctx.fill, ctx.mem.draw_target, pixel);
+  if (prepare<true, ResetAll>(ctx.fill)) fill_textured_rows(ctx.fill, ctx.mem.draw_target, pixel);
 }
 
 }  // namespace
 
 void fill_textured(Context& ctx) {
-  fill_with(ctx, [](uint8_t& dst, const uint8_t* page, uint32_t t) { dst = page[t]; });
+  fill_with<false>(ctx, [](uint8_t& dst, const uint8_t* page, uint32_t t) { dst = page[t]; });
 }
 
 void fill_textured_keyed(Context& ctx) {
-  fill_with(ctx, [](uint8_t& dst, const uint8_t* page, uint32_t t) {
+  fill_with<true>(ctx, [](uint8_t& dst, const uint8_t* page, uint32_t t) {
     if (const uint8_t texel = page[t]) dst = texel;
   });
 }
 
 void fill_textured_faded(Context& ctx) {
   const uint8_t threshold = ctx.player.fade_threshold;
-  fill_with(ctx, [threshold](uint8_t& dst, const uint8_t* page, uint32_t t) {
+  fill_with<true>(ctx, [threshold](uint8_t& dst, const uint8_t* page, uint32_t t) {
     // The fade mask is the same texel of the next page.
     if (page[t + PAGE_BYTES] <= threshold) dst = page[t];
   });
@@ -130,12 +135,12 @@ void fill_textured_faded(Context& ctx) {
 
 void fill_textured_blended(Context& ctx) {
   const uint8_t* table = ctx.mem.transparency_table.get();
-  fill_with(ctx, [table](uint8_t& dst, const uint8_t* page, uint32_t t) { dst = table[dst * 256 + page[t]]; });
+  fill_with<true>(ctx, [table](uint8_t& dst, const uint8_t* page, uint32_t t) { dst = table[dst * 256 + page[t]]; });
 }
 
 void fill_flat(Context& ctx) {
   FillState& f = ctx.fill;
-  if (!prepare<false>(f)) return;
+  if (!prepare<false, true>(f)) return;
   uint8_t* target = ctx.mem.draw_target;
   for (int y = f.span_first_row; y <= f.span_last_row; ++y) {
     int32_t xl = f.left_x[y], xr = f.right_x[y];

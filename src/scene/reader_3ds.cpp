@@ -13,6 +13,22 @@
 
 namespace tk {
 
+int32_t float_to_int(float f) {
+  if (!(f == f)) return 0;
+  // 2^31 is the first float past the largest integer; every float below it
+  // truncates to a value in range.
+  if (f >= 2147483648.0f) return INT32_MAX;
+  if (f <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(f);
+}
+
+double rotation_key_scale(float angle) {
+  // The double nearest 1 / 3.14159265359, widened: not the long double
+  // nearest the decimal, which differs in the last bits of the product.
+  constexpr double INVERSE_SHORT_PI = 1.0 / 3.14159265359;
+  return static_cast<double>(static_cast<long double>(angle) * 4096 * static_cast<long double>(INVERSE_SHORT_PI));
+}
+
 uint32_t name_hash(const char* name) {
   uint32_t hash = 0;
   for (int i = 0;; ++i) {
@@ -96,13 +112,6 @@ class Reader {
     return reinterpret_cast<const char*>(data_.data() + start);
   }
 
-  static int32_t float_to_int(float f) {
-    // Truncation; values outside 32 bits saturate instead of being undefined.
-    if (!(f == f)) return 0;
-    if (f >= 2147483520.0f) return INT32_MAX;
-    if (f <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(f);
-  }
   Vec3i read_mesh_axes() {
     const float x = read_float(), y = read_float(), z = read_float();
     return {float_to_int(x), -float_to_int(z), float_to_int(y)};
@@ -353,8 +362,7 @@ class Reader {
   }
 
   static Vec3i rotation_value(float angle, float ax, float ay, float az) {
-    // Radians to angle units with the same shortened pi as the tables.
-    const double k = static_cast<double>(static_cast<long double>(angle) * 4096 * 0.3183098861837697L);
+    const double k = rotation_key_scale(angle);
     auto part = [k](float axis) {
       return float_to_int(static_cast<float>(static_cast<long double>(axis) * static_cast<long double>(k)));
     };

@@ -15,4 +15,11 @@ uint32_t name_hash(const char* name);
 // The byte sum of a material name, which selects the render mode.
 int16_t name_byte_sum(const char* name);
 
+// A float to an integer by truncation toward zero; values beyond 32 bits
+// saturate and NaN gives 0 instead of being undefined.
+int32_t float_to_int(float f);
+// A rotation key's angle in radians times 4096 / pi, with the same
+// shortened pi as the tables, formed in extended precision.
+double rotation_key_scale(float angle);
+
 }  // namespace tk

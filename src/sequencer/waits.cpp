@@ -19,7 +19,7 @@ const char* const END_SCREEN[END_SCREEN_LINES] = {
     "\n                          \310\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\274         ",
     "\n                                                            ",
     "\n                                                            ",
-    "\n                      pr\202sent\202e pour la premi\212re fois \205     ",
+    "\n                             first presented at             ",
     "\n                         la Nuit des Codeurs \376 Lyon         ",
     "\n                                                            ",
     "\n                                                            ",

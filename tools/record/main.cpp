@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "engine/program_exit.h"
+#include "main/run.h"
 #include "platform/headless.h"
 #include "png/png_io.h"
 #include "sequencer/demo.h"
@@ -185,8 +185,7 @@ int main(int argc, char** argv) {
     if (!o.sheet.empty() && step > 0 && platform.graphics_mode()) sheet.offer(step, platform.screen(), palette);
   };
 
-  int status = 0;
-  try {
+  const int status = run_program(*ctx, [&] {
     if (o.engine_mode) {
       std::vector<const char*> args = {"falgor"};
       for (const std::string& a : o.engine) args.push_back(a.c_str());
@@ -195,11 +194,7 @@ int main(int argc, char** argv) {
     } else {
       demo_main(*ctx);
     }
-  } catch (const ProgramExit& e) {
-    status = e.status;
-  } catch (const std::bad_alloc&) {
-    print(*ctx, "\nErreur : Pas assez de m\202moire :(");
-  }
+  });
   progress.finish();
   if (hashes) std::fclose(hashes);
   if (!o.sheet.empty()) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "data/archive.h"
 #include "engine/context.h"
 #include "sequencer/music/music_player.h"
 #include "sequencer/music/setup_screen.h"
@@ -36,9 +37,7 @@ void music_setup(Context& ctx) {
 MusicModule* music_load(Context& ctx, const char* file_name) {
   MusicState& m = ctx.music;
   if (!m.player) music_init(ctx);
-  if (std::FILE* f = std::fopen(file_name, "rb")) {
-    std::fclose(f);
-  } else {
+  if (!open_regular(file_name)) {
     m.music_error = MUSIC_NO_FILE;
     return nullptr;
   }

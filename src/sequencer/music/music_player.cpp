@@ -41,6 +41,10 @@ bool MusicPlayer::open(Platform& platform, const AudioRequest& request, std::str
 
 bool MusicPlayer::start() {
   if (!started_ || !out_) return false;
+  // Whatever the output has to catch up on (on the virtual clock, all the
+  // time since the device opened) is silence from before the start: the
+  // module's first tick sounds now, at order 0, row 0.
+  out_->pump();
   running_ = true;
   return true;
 }
