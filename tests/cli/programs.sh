@@ -67,5 +67,21 @@ printf 'one.txt           5124          3\n' > expect.txt
 check "dovove list" 0 0 expect.txt out.txt
 "$bin/dovove" pack T.ZOL missing.txt > out.txt 2> err.txt; status=$?
 [ "$status" != 0 ] && [ ! -s out.txt ] && grep -q missing.txt err.txt || { echo "FAIL dovove error"; fail=1; }
-"$bin/dovove" frobnicate > /dev/null 2>&1 && { echo "FAIL dovove unknown command"; fail=1; }
+"$bin/dovove" frobnicate > out.txt 2> err.txt; status=$?
+[ "$status" = 2 ] && [ ! -s out.txt ] && grep -q '^usage: dovove' err.txt || { echo "FAIL dovove unknown command"; fail=1; }
+"$bin/dovove" -h > out.txt; status=$?
+[ "$status" = 0 ] && grep -q -- '--keep-old-files' out.txt || { echo "FAIL dovove -h"; fail=1; }
+"$bin/dovove" --version > out.txt; status=$?
+[ "$status" = 0 ] && grep -q '^dovove [0-9]' out.txt || { echo "FAIL dovove --version"; fail=1; }
+for args in "-C" "-x" "-C out -q"; do
+  "$bin/dovove" extract T.ZOL $args > /dev/null 2> err.txt; status=$?
+  [ "$status" = 2 ] && grep -q '^usage: dovove' err.txt || { echo "FAIL dovove extract $args: status $status"; fail=1; }
+done
+# -k in either spelling keeps a file the folder already has.
+mkdir out
+for keep in -k --keep-old-files; do
+  printf 'mine' > out/one.txt
+  "$bin/dovove" extract T.ZOL "$keep" -C out && [ "$(cat out/one.txt)" = mine ] || { echo "FAIL dovove $keep"; fail=1; }
+done
+"$bin/dovove" extract T.ZOL -C out one.txt && [ "$(cat out/one.txt)" = abc ] || { echo "FAIL dovove extract over a file"; fail=1; }
 exit $fail
