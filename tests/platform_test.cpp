@@ -30,13 +30,35 @@ TEST(TextScreen, WritesCp437AsUtf8WithoutEscapesWhenNotATerminal) {
 TEST(TextScreen, OnATerminalClearsAndColoursTheBannerRow) {
   Captured c(true);
   c.screen.clear();
-  EXPECT_NE(c.out.find("\x1b[2J"), std::string::npos);
+  // The old lines scroll into the terminal's history; nothing is erased.
+  EXPECT_EQ(c.out.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(c.out.find("\x1b[3J"), std::string::npos);
+  EXPECT_NE(c.out.find("\n\n\x1b[H"), std::string::npos);
   c.out.clear();
   c.screen.set_row_attribute(0, 0x2F);
   c.screen.write("banner");
   // Bright white on green around the banner, plain again afterwards.
   EXPECT_NE(c.out.find("\x1b[0;97;42mbanner"), std::string::npos) << c.out;
   EXPECT_EQ(c.out.substr(c.out.size() - 4), "\x1b[0m");
+}
+
+// The last line of output is ended for a shell prompt on a terminal only,
+// and never in the transcript.
+TEST(TextScreen, EndOfOutputOnAFreshLineOnlyOnATerminal) {
+  struct Case {
+    bool terminal;
+    const char* text;
+    const char* tail;
+  };
+  for (const Case& c : {Case{true, "\nfin", "fin\n"}, Case{true, "fin\n", "fin\n"}, Case{false, "\nfin", "\nfin"}}) {
+    Captured cap(c.terminal);
+    cap.screen.write(c.text);
+    cap.screen.end_output();
+    const std::string plain = std::string(c.tail);
+    EXPECT_EQ(cap.out.substr(cap.out.size() - plain.size()), plain);
+    EXPECT_EQ(cap.out.find("fin\n\n"), std::string::npos);
+    EXPECT_EQ(cap.screen.transcript(), c.text);
+  }
 }
 
 TEST(TextScreen, LineFeedsScrollAfterTwentyFiveRows) {

@@ -11,7 +11,7 @@
 
 namespace tk {
 
-inline int run_program(Context& ctx, const std::function<void()>& body) {
+inline int run_program_body(Context& ctx, const std::function<void()>& body) {
   try {
     body();
     return 0;
@@ -26,6 +26,12 @@ inline int run_program(Context& ctx, const std::function<void()>& body) {
       return e.status;
     }
   }
+}
+
+inline int run_program(Context& ctx, const std::function<void()>& body) {
+  const int status = run_program_body(ctx, body);
+  ctx.platform.text().end_output();
+  return status;
 }
 
 }  // namespace tk

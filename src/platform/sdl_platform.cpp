@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/interrupt.h"
 #include "platform/null_audio.h"
 
 namespace tk {
@@ -97,6 +98,7 @@ SdlPlatform::SdlPlatform()
       pixels_(SCREEN_BYTES, 0) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_Init(0);
+  install_interrupt_handlers();
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -145,6 +147,8 @@ void SdlPlatform::open_window() {
 }
 
 void SdlPlatform::pump_events() {
+  // Ctrl+C and the end signals end the show as a key press does.
+  if (take_interrupt()) keys_.push_back(27);
   if (!window_) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {

@@ -1,6 +1,8 @@
 #include "platform/text_screen.h"
 
 #include <iconv.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -48,10 +50,23 @@ void TextScreen::clear() {
     for (auto& c : row) c = Cell{};
   row_ = column_ = 0;
   if (terminal_) {
+    // Erasing the display would lose what the user had there: scroll it up
+    // into the terminal's history instead, then start at the top.
     emit_attribute(PLAIN);
-    emit("\x1b[2J\x1b[H");
+    winsize size{};
+    const int rows = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 ? size.ws_row : ROWS;
+    emit("\x1b[9999;1H");
+    emit(std::string(static_cast<size_t>(rows), '\n'));
+    emit("\x1b[H");
     flush();
   }
+}
+
+void TextScreen::end_output() {
+  if (!terminal_ || column_ == 0) return;
+  // The shell's prompt starts on a line of its own.
+  emit("\n");
+  flush();
 }
 
 void TextScreen::flush() {

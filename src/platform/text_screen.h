@@ -25,6 +25,9 @@ class TextScreen {
 
   // A switch into text mode: blank cells, cursor home.
   void clear();
+  // The program's last output: on a terminal, a line feed when the cursor
+  // is not at the start of a line.  Pipes and files get nothing more.
+  void end_output();
   void write(std::string_view cp437);
   // Gives every cell of a row the attribute, as a direct write to the
   // screen's attribute bytes does.

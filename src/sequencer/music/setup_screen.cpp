@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/interrupt.h"
+
 namespace tk {
 namespace {
 
@@ -14,6 +16,8 @@ constexpr int RATES[] = {22050, 44100, 48000};
 // Raw keys from the terminal for as long as the screen is up.
 class RawTerminal {
  public:
+  // The screen lives on the terminal's alternate screen, so that what the
+  // user had on the terminal (the build's output, say) is there again after.
   RawTerminal() {
     tcgetattr(STDIN_FILENO, &saved_);
     termios raw = saved_;
@@ -21,12 +25,22 @@ class RawTerminal {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    note_alternate_screen(true);
+    std::fputs("\x1b[?1049h\x1b[?25l", stdout);
+    std::fflush(stdout);
   }
-  ~RawTerminal() { tcsetattr(STDIN_FILENO, TCSANOW, &saved_); }
+  ~RawTerminal() {
+    std::fputs("\x1b[?25h\x1b[?1049l", stdout);
+    std::fflush(stdout);
+    note_alternate_screen(false);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  }
 
-  // Arrow keys come back as 'U', 'D', 'L', 'R'; Esc alone as 27.
+  // Arrow keys come back as 'U', 'D', 'L', 'R'; Esc alone, and Ctrl+C or
+  // an end signal, as 27.
   int key() {
     const int c = byte();
+    if (take_interrupt()) return 27;
     if (c != 27) return c;
     // An escape sequence follows at once; a lone Esc does not.
     termios t;
@@ -49,6 +63,8 @@ class RawTerminal {
 
  private:
   static int byte() {
+    // A signal that came before the read would otherwise wait for a key.
+    if (interrupt_pending()) return -1;
     unsigned char c;
     return read(STDIN_FILENO, &c, 1) == 1 ? c : -1;
   }
@@ -85,10 +101,7 @@ bool choose_output(Platform& platform, AudioRequest& request, std::string& devic
       draw(devices, field, device, rate, stereo);
       const int k = terminal.key();
       const int last = static_cast<int>(devices.size()) - 1;
-      if (k == 27 || k < 0) {
-        std::printf("\x1b[2J\x1b[H");
-        return false;
-      }
+      if (k == 27 || k < 0) return false;
       if (k == '\n' || k == '\r') break;
       if (k == 'U') field = (field + 2) % 3;
       if (k == 'D') field = (field + 1) % 3;
@@ -103,8 +116,6 @@ bool choose_output(Platform& platform, AudioRequest& request, std::string& devic
         if (field == 2 && n < 2) stereo = n == 1;
       }
     }
-    std::printf("\x1b[2J\x1b[H");
-    std::fflush(stdout);
   }
   const int last = static_cast<int>(devices.size()) - 1;
   request.device = device == 0 ? AUDIO_DEFAULT_DEVICE : device == last ? AUDIO_SILENT : device - 1;
