@@ -16,9 +16,12 @@ constexpr uint64_t TIMER_STEP = 10000;  // one hundredth per idle poll
 // the virtual time since opening covers, and they are rendered on demand.
 class VirtualAudio : public AudioOut {
  public:
-  VirtualAudio(const HeadlessPlatform& platform, const AudioRequest& request, AudioSource& source)
+  VirtualAudio(HeadlessPlatform& platform, const AudioRequest& request, AudioSource& source)
       : platform_(platform), rate_(request.rate), channels_(request.channels), source_(source),
-        start_(platform.micros()), scratch_(static_cast<size_t>(CHUNK) * request.channels) {}
+        start_(platform.micros()), scratch_(static_cast<size_t>(CHUNK) * request.channels) {
+    platform_.attach_output(this);
+  }
+  ~VirtualAudio() override { platform_.detach_output(this); }
 
   uint64_t frames_played() override { return (platform_.micros() - start_) * rate_ / MICROS; }
 
@@ -33,7 +36,7 @@ class VirtualAudio : public AudioOut {
 
  private:
   static constexpr int CHUNK = 1024;
-  const HeadlessPlatform& platform_;
+  HeadlessPlatform& platform_;
   uint64_t rate_;
   int channels_;
   AudioSource& source_;
@@ -65,7 +68,46 @@ void HeadlessPlatform::press_key_at(uint32_t hundredths, int key) {
   keys_.insert(it, k);
 }
 
-bool HeadlessPlatform::key_waiting() { return !keys_.empty() && keys_.front().micros <= micros_; }
+void HeadlessPlatform::press_port_key_at(uint32_t hundredths, PortKey key) {
+  const PortPress k{static_cast<uint64_t>(hundredths) * 10000, key};
+  auto it = std::upper_bound(port_keys_.begin(), port_keys_.end(), k,
+                             [](const PortPress& a, const PortPress& b) { return a.micros < b.micros; });
+  port_keys_.insert(it, k);
+}
+
+void HeadlessPlatform::attach_output(AudioOut* out) { outputs_.push_back(out); }
+
+void HeadlessPlatform::detach_output(AudioOut* out) {
+  outputs_.erase(std::remove(outputs_.begin(), outputs_.end(), out), outputs_.end());
+}
+
+void HeadlessPlatform::pump_outputs() {
+  for (AudioOut* out : outputs_) out->pump();
+}
+
+void HeadlessPlatform::take_port_keys() {
+  while (!port_keys_.empty() && port_keys_.front().micros <= micros_) {
+    const PortKey key = port_keys_.front().key;
+    port_keys_.pop_front();
+    // The sound up to the pause is the music's; what the pause lasts is
+    // silence, so the outputs catch up on each side of it.
+    if (key == PortKey::Pause) pump_outputs();
+    handle_port_key(key);
+    if (!paused()) continue;
+    // The show stands still while paused: time passes to the next port
+    // key, which ends the pause (or to now, when none comes).
+    if (!port_keys_.empty()) micros_ = std::max(micros_, port_keys_.front().micros);
+    const bool resumes = !port_keys_.empty() && port_keys_.front().key == PortKey::Pause;
+    if (resumes) port_keys_.pop_front();
+    pump_outputs();
+    handle_port_key(PortKey::Pause);
+  }
+}
+
+bool HeadlessPlatform::key_waiting() {
+  take_port_keys();
+  return !keys_.empty() && keys_.front().micros <= micros_;
+}
 
 int HeadlessPlatform::read_key() {
   if (keys_.empty()) return '\r';  // nobody will ever press one: do not hang

@@ -21,8 +21,8 @@ class HeadlessPlatform : public Platform {
   HeadlessPlatform();
   explicit HeadlessPlatform(const Settings& settings);
 
-  uint32_t clock() override { return static_cast<uint32_t>(micros_ / 10000); }
-  uint32_t tick_clock() override { return hundredths_at_tick(micros_); }
+  uint32_t clock() override { return static_cast<uint32_t>(running_micros() / 10000); }
+  uint32_t tick_clock() override { return hundredths_at_tick(running_micros()); }
   bool key_waiting() override;
   int read_key() override;
   void idle() override;
@@ -33,10 +33,21 @@ class HeadlessPlatform : public Platform {
                                        std::string& error) override;
   bool virtual_time() const override { return true; }
 
+ protected:
+  uint64_t raw_micros() override { return micros_; }
+
+ public:
   // A key press that arrives at the given virtual time.
   void press_key_at(uint32_t hundredths, int key = ' ');
+  // A port key pressed at the given virtual time, pauses included.
+  // A pause lasts, in virtual time, until the next port key is pressed.
+  void press_port_key_at(uint32_t hundredths, PortKey key);
   uint64_t micros() const { return micros_; }
   void advance(uint64_t micros) { micros_ += micros; }
+
+  // The virtual audio outputs open now, caught up with around a pause.
+  void attach_output(AudioOut* out);
+  void detach_output(AudioOut* out);
 
   uint64_t frames_shown() const { return frames_shown_; }
   uint64_t palette_uploads() const { return palette_uploads_; }
@@ -57,6 +68,14 @@ class HeadlessPlatform : public Platform {
   uint64_t micros_ = 0;
   uint64_t frame_period_;
   std::deque<Key> keys_;
+  struct PortPress {
+    uint64_t micros;
+    PortKey key;
+  };
+  std::deque<PortPress> port_keys_;
+  std::vector<AudioOut*> outputs_;
+  void pump_outputs();
+  void take_port_keys();
   uint64_t frames_shown_ = 0;
   uint64_t palette_uploads_ = 0;
   uint64_t retrace_waits_ = 0;

@@ -18,6 +18,35 @@ uint32_t hundredths_at_tick(uint64_t micros) {
   return static_cast<uint32_t>(ticks * TIMER_HZ_DENOMINATOR * 100 / TIMER_HZ_NUMERATOR);
 }
 
+uint64_t Platform::running_micros() {
+  const uint64_t raw = paused() ? paused_at_ : raw_micros();
+  return raw - paused_total_;
+}
+
+void Platform::set_paused(bool on) {
+  if (on == paused()) return;
+  if (on) {
+    paused_at_ = raw_micros();
+  } else {
+    paused_total_ += raw_micros() - paused_at_;
+  }
+  paused_.store(on);
+}
+
+void Platform::handle_port_key(PortKey key) {
+  switch (key) {
+    case PortKey::Pause:
+      set_paused(!paused());
+      break;
+    case PortKey::Fullscreen:
+      toggle_fullscreen();
+      break;
+    case PortKey::Screenshot:
+      if (on_screenshot) on_screenshot(screen_.data(), palette_.data());
+      break;
+  }
+}
+
 void Platform::set_graphics_mode() {
   // A mode switch blanks the picture and reloads the default colours.
   std::fill(screen_.begin(), screen_.end(), 0);

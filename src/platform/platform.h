@@ -5,7 +5,9 @@
 // the headless recorder used by tests.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +44,9 @@ class AudioOut {
   // Backends that render on the caller's thread do it here; others ignore it.
   virtual void pump() {}
 };
+
+// Keys of the port's own that the show never sees.
+enum class PortKey { Pause, Fullscreen, Screenshot };
 
 constexpr int AUDIO_DEFAULT_DEVICE = -1;
 constexpr int AUDIO_SILENT = -2;  // no sound: time still runs
@@ -98,11 +103,33 @@ class Platform {
   // True when music must follow the virtual clock (headless runs).
   virtual bool virtual_time() const { return false; }
 
+  // The port's own controls.  A pause stops the clock and, through
+  // pause_flag(), the music: both go on from where they stood.
+  void handle_port_key(PortKey key);
+  bool paused() const { return paused_.load(); }
+  const std::atomic<bool>& pause_flag() const { return paused_; }
+  virtual void toggle_fullscreen() {}
+  virtual bool fullscreen() const { return false; }
+  // Asked to keep the picture on the screen (F12); given the screen and
+  // the display palette.
+  std::function<void(const uint8_t* screen, const uint8_t* palette)> on_screenshot;
+
  protected:
+  // Microseconds of the backend's own time source; the clock is that time
+  // less every pause.
+  virtual uint64_t raw_micros() = 0;
+  uint64_t running_micros();
+  void set_paused(bool on);
+
   std::vector<uint8_t> screen_;
   std::vector<uint8_t> palette_;
   bool graphics_ = false;
   TextScreen text_;
+
+ private:
+  std::atomic<bool> paused_{false};
+  uint64_t paused_at_ = 0;
+  uint64_t paused_total_ = 0;
 };
 
 // The display palette that a switch into graphics mode loads: the 16

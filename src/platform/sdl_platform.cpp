@@ -91,8 +91,11 @@ class SdlAudio : public AudioOut {
 
 }  // namespace
 
-SdlPlatform::SdlPlatform()
+SdlPlatform::SdlPlatform() : SdlPlatform(WindowSettings{}) {}
+
+SdlPlatform::SdlPlatform(const WindowSettings& window)
     : Platform(write_stdout, isatty(STDOUT_FILENO) != 0),
+      settings_(window),
       start_(std::chrono::steady_clock::now()),
       colours_(256, 0),
       pixels_(SCREEN_BYTES, 0) {
@@ -108,9 +111,30 @@ SdlPlatform::~SdlPlatform() {
   SDL_Quit();
 }
 
-uint32_t SdlPlatform::clock() {
+uint64_t SdlPlatform::raw_micros() {
   const auto d = std::chrono::steady_clock::now() - start_;
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count() / 10);
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
+}
+
+uint32_t SdlPlatform::clock() { return static_cast<uint32_t>(running_micros() / 10000); }
+
+void SdlPlatform::toggle_fullscreen() {
+  if (!window_) {
+    settings_.fullscreen = !settings_.fullscreen;
+    return;
+  }
+  SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  dirty_ = true;
+}
+
+bool SdlPlatform::fullscreen() const {
+  if (!window_) return settings_.fullscreen;
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlPlatform::window_size(int& width, int& height) const {
+  width = height = 0;
+  if (window_) SDL_GetWindowSize(window_, &width, &height);
 }
 
 void SdlPlatform::open_window() {
@@ -128,8 +152,11 @@ void SdlPlatform::open_window() {
     scale = std::clamp(std::min(mode.w * 4 / 5 / 320, mode.h * 4 / 5 / 240), 1, 6);
     if (mode.refresh_rate > 0) refresh_period_ = std::chrono::microseconds(1000000 / mode.refresh_rate);
   }
-  window_ = SDL_CreateWindow("Thekrova", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
-                             240 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const int width = settings_.width > 0 ? settings_.width : 320 * scale;
+  const int height = settings_.height > 0 ? settings_.height : 240 * scale;
+  window_ = SDL_CreateWindow("Thekrova", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                 (settings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) {
     std::fprintf(stderr, "Cannot open a window: %s\n", SDL_GetError());
     return;
@@ -158,23 +185,78 @@ void SdlPlatform::pump_events() {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) keys_.push_back(27);
+        if (e.window.event == SDL_WINDOWEVENT_RESIZED) window_changed_ = true;
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           dirty_ = true;
         break;
-      case SDL_KEYDOWN: {
-        const SDL_Keycode k = e.key.keysym.sym;
-        if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
-          if (!e.key.repeat) {
-            const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-            dirty_ = true;
-          }
-          break;
-        }
-        if (e.key.repeat || is_modifier(k)) break;
-        keys_.push_back(static_cast<int>(k & 0xFF));
+      case SDL_KEYDOWN:
+        handle_key(e.key);
         break;
-      }
+      default:
+        break;
+    }
+  }
+}
+
+void SdlPlatform::handle_key(const SDL_KeyboardEvent& key) {
+  const SDL_Keycode k = key.keysym.sym;
+  const bool alt_enter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT);
+  // The port's own keys never reach the show.
+  if (alt_enter || k == SDLK_F11) {
+    if (!key.repeat) {
+      handle_port_key(PortKey::Fullscreen);
+      window_changed_ = true;
+    }
+    return;
+  }
+  if (k == SDLK_F12 || k == SDLK_PRINTSCREEN) {
+    if (!key.repeat) handle_port_key(PortKey::Screenshot);
+    return;
+  }
+  if (k == SDLK_PAUSE || k == SDLK_p) {
+    if (key.repeat) return;
+    handle_port_key(PortKey::Pause);
+    if (paused()) pause_loop();
+    return;
+  }
+  if (key.repeat || is_modifier(k)) return;
+  if (paused()) handle_port_key(PortKey::Pause);
+  keys_.push_back(static_cast<int>(k & 0xFF));
+}
+
+void SdlPlatform::pause_loop() {
+  // Nothing of the show runs while paused: the clock and the music stand,
+  // and the window keeps its picture.  Pause or P goes on; any other key,
+  // closing the window or Ctrl+C goes on and ends the show.
+  present();
+  while (paused()) {
+    if (take_interrupt()) {
+      handle_port_key(PortKey::Pause);
+      keys_.push_back(27);
+      return;
+    }
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, 50)) continue;
+    switch (e.type) {
+      case SDL_QUIT:
+        handle_port_key(PortKey::Pause);
+        keys_.push_back(27);
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          handle_port_key(PortKey::Pause);
+          keys_.push_back(27);
+        }
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) present();
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_PAUSE || e.key.keysym.sym == SDLK_p) {
+          if (!e.key.repeat) handle_port_key(PortKey::Pause);
+        } else {
+          handle_key(e.key);
+          present();
+        }
+        break;
       default:
         break;
     }

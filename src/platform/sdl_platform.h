@@ -10,12 +10,18 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_KeyboardEvent;
 
 namespace tk {
 
 class SdlPlatform : public Platform {
  public:
+  struct WindowSettings {
+    bool fullscreen = false;
+    int width = 0, height = 0;  // 0: fitted to the desktop
+  };
   SdlPlatform();
+  explicit SdlPlatform(const WindowSettings& window);
   ~SdlPlatform() override;
 
   uint32_t clock() override;
@@ -30,14 +36,26 @@ class SdlPlatform : public Platform {
   std::vector<std::string> audio_devices() override;
   std::unique_ptr<AudioOut> open_audio(const AudioRequest& request, AudioSource& source,
                                        std::string& error) override;
+  void toggle_fullscreen() override;
+  bool fullscreen() const override;
+  // The window's size as the user left it (0, 0 before it opened).
+  void window_size(int& width, int& height) const;
+  // True once the user resized the window or switched full screen.
+  bool window_changed_by_user() const { return window_changed_; }
+
+ protected:
+  uint64_t raw_micros() override;
 
  private:
   void open_window();
   void pump_events();
+  void handle_key(const SDL_KeyboardEvent& key);
+  void pause_loop();
   void present();
   void pace();
   bool audio_ready();
 
+  WindowSettings settings_;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_present_;
   std::chrono::microseconds refresh_period_{16667};
@@ -48,6 +66,7 @@ class SdlPlatform : public Platform {
   std::vector<uint32_t> pixels_;
   std::deque<int> keys_;
   bool dirty_ = false;
+  bool window_changed_ = false;
   bool audio_init_ = false;
   bool audio_failed_ = false;
 };

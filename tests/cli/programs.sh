@@ -49,6 +49,24 @@ done
 printf 'Music module not found: VUZUROZA.VI must lie in the current directory.\n' > expect.txt
 check "thekrova without data" 0 "$status" expect.txt out.txt
 
+# The port's options: help and version on standard output, a wrong option
+# on standard error with status 2, before anything else happens.
+export XDG_CONFIG_HOME="$work/config"
+"$bin/thekrova" --help > out.txt; status=$?
+[ "$status" = 0 ] && grep -q -- '--start N' out.txt || { echo "FAIL thekrova --help"; fail=1; }
+"$bin/thekrova" --version > out.txt; status=$?
+[ "$status" = 0 ] && grep -q '^thekrova [0-9]' out.txt || { echo "FAIL thekrova --version"; fail=1; }
+for args in "--loud" "--start 0" "--window big"; do
+  "$bin/thekrova" $args < /dev/null > out.txt 2> err.txt; status=$?
+  [ "$status" = 2 ] && [ ! -s out.txt ] && grep -q '^thekrova: ' err.txt ||
+    { echo "FAIL thekrova $args: status $status"; fail=1; }
+done
+# A damaged settings file is reported and ignored.
+mkdir -p config/thekrova && printf 'volume = 11\n' > config/thekrova/thekrova.conf
+"$bin/thekrova" < /dev/null > out.txt 2> err.txt; status=$?
+[ "$status" = 0 ] && grep -q 'settings ignored' err.txt && grep -q 'Music module not found' out.txt ||
+  { echo "FAIL thekrova with damaged settings: status $status"; fail=1; }
+
 # A generated scene played through the SDL backend to its statistics.
 show="$bin/../show"
 if [ -f "$show/THEKROVA.ZOL" ]; then

@@ -9,11 +9,13 @@ import pty
 import select
 import signal
 import sys
+import tempfile
 import termios
 import time
 
 bin_dir, show_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", TERM="xterm")
+env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", TERM="xterm",
+           XDG_CONFIG_HOME=tempfile.mkdtemp())
 
 
 def read_for(fd, seconds):

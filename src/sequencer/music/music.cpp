@@ -31,7 +31,13 @@ void music_setup(Context& ctx) {
     m.music_device_name = "virtual clock";
     return;
   }
-  if (!choose_output(ctx.platform, m.output, m.music_device_name)) m.music_error = MUSIC_ABANDONED;
+  if (m.preset) return;
+  bool asked = false;
+  if (!choose_output(ctx.platform, m.output, m.music_device_name, &asked)) {
+    m.music_error = MUSIC_ABANDONED;
+    return;
+  }
+  if (asked && m.on_chosen) m.on_chosen();
 }
 
 MusicModule* music_load(Context& ctx, const char* file_name) {
@@ -46,6 +52,7 @@ MusicModule* music_load(Context& ctx, const char* file_name) {
     m.music_error = MUSIC_BAD_MODULE;
     return nullptr;
   }
+  m.player->set_heard_delay(m.heard_delay_ms);
   // The device is opened now, while the screen is still text, so that a
   // failure is reported before the show starts; the music then runs
   // silently and keeps its time.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,14 @@ struct MusicState {
   std::string music_device_name;
   AudioRequest output;          // chosen on the setup screen
   std::unique_ptr<MusicPlayer> player;
+  // Answers given beforehand (remembered, or no sound asked for): the
+  // setup screen is not shown and `output` is used as it stands.
+  bool preset = false;
+  // Told when the setup screen has been answered.
+  std::function<void()> on_chosen;
+  // Milliseconds by which the position read lags the position reported,
+  // for sound systems that hold the sound longer.
+  int heard_delay_ms = 0;
 };
 
 // Error codes of the component.

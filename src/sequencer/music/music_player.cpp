@@ -24,6 +24,8 @@ bool MusicPlayer::load(const std::string& file, std::string& error) {
 
 bool MusicPlayer::open(Platform& platform, const AudioRequest& request, std::string& error) {
   channels_ = request.channels;
+  rate_ = request.rate;
+  paused_ = &platform.pause_flag();
   if (xmp_start_player(xmp_, request.rate, request.channels == 1 ? XMP_FORMAT_MONO : 0) != 0) {
     error = "player";
     return false;
@@ -81,7 +83,8 @@ bool MusicPlayer::render_tick() {
 void MusicPlayer::fill(int16_t* out, int frames) {
   size_t wanted = static_cast<size_t>(frames) * channels_;
   while (wanted > 0) {
-    if (!running_ || ended_) {
+    // Paused, the output plays silence and the module waits where it is.
+    if (!running_ || ended_ || (paused_ && paused_->load())) {
       std::memset(out, 0, wanted * sizeof(int16_t));
       handed_ += wanted / channels_;
       return;
@@ -104,7 +107,8 @@ void MusicPlayer::fill(int16_t* out, int frames) {
 MusicPlayer::Position MusicPlayer::heard() {
   if (!out_) return {};
   out_->pump();
-  const uint64_t played = out_->frames_played();
+  const int64_t delay = static_cast<int64_t>(delay_ms_) * rate_ / 1000;
+  const uint64_t played = static_cast<uint64_t>(std::max<int64_t>(0, static_cast<int64_t>(out_->frames_played()) - delay));
   std::lock_guard<std::mutex> lock(mutex_);
   // The newest tick that has started to sound.
   const size_t kept = std::min(marker_count_, markers_.size());

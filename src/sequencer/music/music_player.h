@@ -36,6 +36,9 @@ class MusicPlayer : public AudioSource {
 
   Position heard();
   bool playing();
+  // Sound systems that hold the sound longer than they report: the
+  // position read is that of this many milliseconds earlier.
+  void set_heard_delay(int milliseconds) { delay_ms_ = milliseconds; }
 
   void fill(int16_t* out, int frames) override;
 
@@ -50,6 +53,9 @@ class MusicPlayer : public AudioSource {
   bool loaded_ = false;
   bool started_ = false;
   int channels_ = 2;
+  int rate_ = 44100;
+  int delay_ms_ = 0;
+  const std::atomic<bool>* paused_ = nullptr;  // the platform's pause
   std::unique_ptr<AudioOut> out_;
   std::atomic<bool> running_{false};
   std::atomic<bool> ended_{false};

@@ -88,7 +88,8 @@ void draw(const std::vector<std::string>& devices, int field, int device, int ra
 
 }  // namespace
 
-bool choose_output(Platform& platform, AudioRequest& request, std::string& device_name) {
+bool choose_output(Platform& platform, AudioRequest& request, std::string& device_name, bool* asked) {
+  if (asked) *asked = false;
   const std::vector<std::string> found = platform.audio_devices();
   std::vector<std::string> devices = {"Default output"};
   devices.insert(devices.end(), found.begin(), found.end());
@@ -102,7 +103,10 @@ bool choose_output(Platform& platform, AudioRequest& request, std::string& devic
       const int k = terminal.key();
       const int last = static_cast<int>(devices.size()) - 1;
       if (k == 27 || k < 0) return false;
-      if (k == '\n' || k == '\r') break;
+      if (k == '\n' || k == '\r') {
+        if (asked) *asked = true;
+        break;
+      }
       if (k == 'U') field = (field + 2) % 3;
       if (k == 'D') field = (field + 1) % 3;
       const int step = k == 'L' ? -1 : k == 'R' ? 1 : 0;

@@ -9,7 +9,8 @@
 namespace tk {
 
 // Fills the request and the device's name.  False when the user left
-// with Esc.  Without a terminal on standard input, takes the defaults.
-bool choose_output(Platform& platform, AudioRequest& request, std::string& device_name);
+// with Esc.  Without a terminal on standard input, takes the defaults;
+// `asked` tells whether the user answered.
+bool choose_output(Platform& platform, AudioRequest& request, std::string& device_name, bool* asked = nullptr);
 
 }  // namespace tk
