@@ -3,32 +3,57 @@
 
 BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES := cmake g++ make pkg-config libsdl2-dev libxmp-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev libpng-dev libfreetype-dev fonts-dejavu-core
+PREFIX   ?= /usr/local
+# What the programs and the show's data need.
+RUN_PACKAGES  := cmake g++ make pkg-config libsdl2-dev libxmp-dev libpng-dev libfreetype-dev fonts-dejavu-core
+# What the tests and the benchmarks need besides.
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev python3
+PROGRAMS := thekrova falgor dovove thekrova-record show_data
 
-.PHONY: run test build deps clean
+.PHONY: run test build programs deps test-deps install clean
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs the Debian packages named in $(1) that are missing.  Without
+# apt-get it names them and goes on with what is there.
+define install_packages
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
-	  echo "Installing:$$missing"; \
-	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
-	  $$sudo apt-get update -qq && $$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+	  if ! command -v apt-get >/dev/null 2>&1; then \
+	    echo "apt-get is not here: install these packages (or your system's equivalents):$$missing"; \
+	  else \
+	    echo "Installing:$$missing"; \
+	    if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
+	    $$sudo apt-get update -qq && $$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+	  fi; \
 	fi
+endef
 
-build: deps
+deps:
+	$(call install_packages,$(RUN_PACKAGES))
+
+test-deps: deps
+	$(call install_packages,$(TEST_PACKAGES))
+
+# Only the programs and the show's data: the first picture comes sooner.
+programs: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
+
+build: test-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTHEKROVA_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-run: build
+run: programs
 	@cd $(BUILD)/show 2>/dev/null && [ -f THEKROVA.ZOL ] && [ -f VUZUROZA.VI ] || { \
 	  echo "The show's data are missing: $(BUILD)/show needs THEKROVA.ZOL and VUZUROZA.VI."; exit 1; }
 	cd $(BUILD)/show && ../bin/thekrova
+
+install: programs
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)

@@ -15,6 +15,7 @@
 
 #include "engine/context.h"
 #include "main/run.h"
+#include "port/data_folder.h"
 #include "platform/headless.h"
 #include "png/png_io.h"
 #include "sequencer/demo.h"
@@ -146,6 +147,15 @@ std::string step_label(int step) {
 int main(int argc, char** argv) {
   Options o;
   if (const int status = parse(argc, argv, o); status >= 0) return status;
+  // Relative output paths stay the user's; the show itself may come from
+  // the installed data.
+  const std::string start_folder = port::enter_data_folder();
+  auto in_start_folder = [&](std::string& path) {
+    if (!path.empty() && path[0] != '/' && !start_folder.empty()) path = start_folder + "/" + path;
+  };
+  in_start_folder(o.png_dir);
+  in_start_folder(o.sheet);
+  in_start_folder(o.hashes);
   if (!o.png_dir.empty()) std::filesystem::create_directories(o.png_dir);
 
   HeadlessPlatform::Settings settings;
