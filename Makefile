@@ -10,7 +10,7 @@ RUN_PACKAGES  := cmake g++ make pkg-config libsdl2-dev libxmp-dev libpng-dev lib
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev python3
 PROGRAMS := thekrova falgor dovove thekrova-record show_data
 
-.PHONY: run test build programs deps test-deps install clean
+.PHONY: run test build programs deps test-deps install clean check-sanitize
 
 # Installs the Debian packages named in $(1) that are missing.  Without
 # apt-get it names them and goes on with what is there.
@@ -51,6 +51,13 @@ run: programs
 	@cd $(BUILD)/show 2>/dev/null && [ -f THEKROVA.ZOL ] && [ -f VUZUROZA.VI ] || { \
 	  echo "The show's data are missing: $(BUILD)/show needs THEKROVA.ZOL and VUZUROZA.VI."; exit 1; }
 	cd $(BUILD)/show && ../bin/thekrova
+
+# Everything, tools included, under the address and undefined-behaviour
+# checkers: it must make the same show and record the same frames.
+check-sanitize: programs
+	cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHEKROVA_SANITIZE=ON -DTHEKROVA_TESTS=OFF
+	cmake --build $(BUILD)/sanitize -j $(JOBS) --target $(PROGRAMS) showgen
+	sh tools/check/sanitized_show.sh $(BUILD) $(BUILD)/sanitize
 
 install: programs
 	cmake --install $(BUILD) --prefix $(PREFIX)
