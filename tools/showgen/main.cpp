@@ -3,6 +3,7 @@
 // show's table names.  The output is the same, byte for byte, on every run.
 //
 //   showgen OUTPUT_DIR
+//   showgen --help | --version
 //
 // Writes OUTPUT_DIR/THEKROVA.ZOL, OUTPUT_DIR/VUZUROZA.VI, and the loose
 // files under OUTPUT_DIR/files/ for inspection by other tools.
@@ -141,13 +142,43 @@ bool make_info_files(const fs::path& folder, std::map<std::string, std::vector<u
   return ok;
 }
 
+constexpr const char* USAGE =
+    "usage: showgen OUTPUT_DIR\n"
+    "       showgen --help | --version\n"
+    "\n"
+    "Makes the show's data from code: OUTPUT_DIR/THEKROVA.ZOL (scenes, pictures,\n"
+    "information files), OUTPUT_DIR/VUZUROZA.VI (the music) and a loose copy of\n"
+    "every file under OUTPUT_DIR/files/.  The output is the same on every run.\n"
+    "\n"
+    "  -h, --help     print this text and stop\n"
+    "      --version  print the version and stop\n";
+
+constexpr const char* VERSION = "showgen 2\n";
+
+int usage_error(const char* why) {
+  std::fprintf(stderr, "showgen: %s\n%s", why, USAGE);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: showgen OUTPUT_DIR\n");
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(USAGE, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs(VERSION, stdout);
+    return 0;
+  }
+  if (argc != 2) return usage_error(argc < 2 ? "no output folder given" : "one output folder only");
+  // A word that looks like an option is a typing mistake, not a folder to fill
+  // (write ./-name for a folder that really starts with a dash).
+  if (argv[1][0] == '-') {
+    std::fprintf(stderr, "showgen: unknown option %s\n%s", argv[1], USAGE);
     return 2;
   }
+  if (argv[1][0] == '\0') return usage_error("the output folder's name is empty");
   const fs::path out = argv[1];
   const fs::path loose = out / "files";
   fs::create_directories(loose);
