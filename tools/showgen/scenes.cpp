@@ -19,6 +19,10 @@ namespace {
 
 constexpr float PI = 3.14159265f;
 
+struct NodeId {
+  size_t index;
+};
+
 // Builds one scene: meshes with their nodes, the camera's path.
 class Builder {
  public:
@@ -30,8 +34,10 @@ class Builder {
 
   // A mesh shown for the whole scene at its origin.  Every node carries a
   // position and a rotation track: key tables outlive their scene, so a
-  // track left out would play the previous scene's keys.
-  s3d::Node& add(s3d::Mesh mesh, uint16_t flags = 0x4000) {
+  // track left out would play the previous scene's keys.  The node is named
+  // by its index: the node list grows with every add, so a reference into
+  // it would not outlive the next one.
+  NodeId add(s3d::Mesh mesh, uint16_t flags = 0x4000) {
     s3d::Node n;
     n.name = mesh.name;
     n.flags = flags;
@@ -39,7 +45,20 @@ class Builder {
     n.rotations = {{0, 0, {0, 0, 1}}};
     scene_.meshes.push_back(std::move(mesh));
     scene_.nodes.push_back(n);
-    return scene_.nodes.back();
+    return NodeId{scene_.nodes.size() - 1};
+  }
+  // For use within one statement; keep the NodeId, not the reference.
+  s3d::Node& node(NodeId id) { return scene_.nodes.at(id.index); }
+
+  // A turn about an axis at a steady rate, in radians a second.
+  void spin(NodeId id, Float3 axis, float per_second) {
+    node(id).rotations = {{0, 0, axis}, {frames_, per_second * frames_ / 10.0f, axis}};
+  }
+  // A path of positions through time, sampled like the camera's.
+  void path(NodeId id, const std::function<Float3(float)>& at) {
+    std::vector<s3d::Key> keys;
+    for (uint32_t f : samples()) keys.push_back({f, at(static_cast<float>(f) / frames_)});
+    node(id).positions = std::move(keys);
   }
   // A mesh with no node: hidden, but available as a morph shape.
   void add_hidden(s3d::Mesh mesh) { scene_.meshes.push_back(std::move(mesh)); }
@@ -76,17 +95,6 @@ class Builder {
   uint32_t frames_;
   s3d::Scene scene_;
 };
-
-// A turn about an axis at a steady rate, in radians a second.
-void spin(s3d::Node& n, Float3 axis, float per_second, uint32_t frames) {
-  n.rotations = {{0, 0, axis}, {frames, per_second * frames / 10.0f, axis}};
-}
-
-// A path of positions through time, sampled like the camera's.
-void path(s3d::Node& n, const Builder& b, const std::function<Float3(float)>& at) {
-  n.positions.clear();
-  for (uint32_t f : b.samples()) n.positions.push_back({f, at(static_cast<float>(f) / b.frames())});
-}
 
 float smooth(float u) { return u * u * (3 - 2 * u); }
 
@@ -126,19 +134,19 @@ void station(Builder& b, bool departing) {
   }
   const float start = 200;
   auto along = [&](float u) { return departing ? start + 1600 * u * u : start; };
-  s3d::Node& loco = b.add(engine);
-  path(loco, b, [&](float u) { return Float3{along(u), 0, 0}; });
-  s3d::Node& chem = b.add(chimney);
-  path(chem, b, [&](float u) { return Float3{along(u) + 120, 0, 150}; });
+  const NodeId loco = b.add(engine);
+  b.path(loco, [&](float u) { return Float3{along(u), 0, 0}; });
+  const NodeId chem = b.add(chimney);
+  b.path(chem, [&](float u) { return Float3{along(u) + 120, 0, 150}; });
   for (int i = 0; i < 3; ++i) {
-    s3d::Node& n = b.add(cars[i]);
-    path(n, b, [&, i](float u) { return Float3{along(u) - 380 - i * 320.0f, 0, 0}; });
+    const NodeId n = b.add(cars[i]);
+    b.path(n, [&, i](float u) { return Float3{along(u) - 380 - i * 320.0f, 0, 0}; });
   }
   if (departing) {
     // Steam from the chimney: the smoke emitter's vertices are its puffs.
     s3d::Mesh steam = cloud("vapeur", mat::SMOKE, 0, 60, [](int) { return Float3{0, 0, 0}; });
-    s3d::Node& n = b.add(steam);
-    path(n, b, [&](float u) { return Float3{along(u) + 120, 0, 215}; });
+    const NodeId n = b.add(steam);
+    b.path(n, [&](float u) { return Float3{along(u) + 120, 0, 215}; });
   }
 }
 
@@ -146,14 +154,14 @@ s3d::Scene krova0(uint32_t frames) {
   Builder b(frames);
   // A ring of crates around a mirrored ball: the group's emblem turning.
   s3d::Mesh ball = sphere("boule", mat::ENVMAP, GARM_CHROME, 70, 14);
-  s3d::Node& n = b.add(ball);
-  spin(n, {0, 0, 1}, 1.2f, frames);
+  const NodeId n = b.add(ball);
+  b.spin(n, {0, 0, 1}, 1.2f);
   for (int i = 0; i < 8; ++i) {
     const float a = 2 * PI * i / 8;
     s3d::Mesh crate = box("caisse" + std::to_string(i), mat::TEXTURE_GRID, GARM_BRICKS, {-30, -30, -30}, {30, 30, 30});
     place(crate, {190 * std::cos(a), 190 * std::sin(a), 0});
-    s3d::Node& c = b.add(crate);
-    spin(c, {1, 0.5f, 0}, 2.0f + i * 0.2f, frames);
+    const NodeId c = b.add(crate);
+    b.spin(c, {1, 0.5f, 0}, 2.0f + i * 0.2f);
   }
   b.camera([](float u) { return Float3{260 * std::sin(u * 2.4f), -900 + 380 * smooth(u), 260 - 180 * u}; },
            [](float) { return Float3{0, 0, 0}; });
@@ -172,9 +180,9 @@ s3d::Scene gare(uint32_t frames) {
 s3d::Scene display_away(uint32_t frames, int page) {
   Builder b(frames);
   s3d::Mesh screen = panel("ecran", mat::TEXTURE_GRID, page, 400, 250, 2);
-  s3d::Node& n = b.add(screen);
-  n.rotations = {{0, 0, {0.3f, 0.2f, 1}}, {frames, 1.2f, {0.3f, 0.2f, 1}}};
-  path(n, b, [](float u) { return Float3{0, 700 * u * u, -80 * u}; });
+  const NodeId n = b.add(screen);
+  b.node(n).rotations = {{0, 0, {0.3f, 0.2f, 1}}, {frames, 1.2f, {0.3f, 0.2f, 1}}};
+  b.path(n, [](float u) { return Float3{0, 700 * u * u, -80 * u}; });
   b.camera([](float) { return Float3{0, -300, 0}; }, [](float) { return Float3{0, 0, 0}; });
   return b.done();
 }
@@ -193,8 +201,8 @@ s3d::Scene credits(uint32_t frames) {
   Builder b(frames);
   // The names, cut out of the texture by its colour 0, on a turning board.
   s3d::Mesh names = panel("noms", mat::KEYED_GRID, CREDITS_NAMES, 360, 360, 6);
-  s3d::Node& n = b.add(names);
-  n.rotations = {{0, 0, {0, 0, 1}}, {frames / 2, 0.35f, {0, 0, 1}}, {frames, -0.35f, {0, 0, 1}}};
+  const NodeId n = b.add(names);
+  b.node(n).rotations = {{0, 0, {0, 0, 1}}, {frames / 2, 0.35f, {0, 0, 1}}, {frames, -0.35f, {0, 0, 1}}};
   s3d::Mesh glow = panel("halo", mat::BLEND_GRID, CREDITS_GLOW, 520, 520, 2);
   place(glow, {0, 40, 0});
   b.add(glow);
@@ -209,18 +217,18 @@ s3d::Scene passe1(uint32_t frames) {
   Builder b(frames);
   for (int i = 0; i < 5; ++i) {
     s3d::Mesh p = box("bloc" + std::to_string(i), mat::TEXTURE, GARM_METAL, {-40, -40, -40}, {40, 40, 40});
-    s3d::Node& n = b.add(p);
-    spin(n, {1, 1, 0.3f}, 1.5f + i * 0.3f, frames);
-    path(n, b, [i](float u) {
+    const NodeId n = b.add(p);
+    b.spin(n, {1, 1, 0.3f}, 1.5f + i * 0.3f);
+    b.path(n, [i](float u) {
       const float a = u * 4 + i * 1.25f;
       return Float3{260 * std::cos(a), 200 + 180 * std::sin(a), 40 + 50 * std::sin(u * 9 + i)};
     });
   }
   // A glass prism: it makes the scene build the table the floor light uses.
   s3d::Mesh prism = box("prisme", mat::ENVMAP_BLEND, GARM_GLASS, {-50, -50, -50}, {50, 50, 50});
-  s3d::Node& g = b.add(prism);
-  spin(g, {0.3f, 1, 0.5f}, 0.9f, frames);
-  path(g, b, [](float u) { return Float3{0, 250, 90 + 20 * std::sin(u * 7)}; });
+  const NodeId g = b.add(prism);
+  b.spin(g, {0.3f, 1, 0.5f}, 0.9f);
+  b.path(g, [](float u) { return Float3{0, 250, 90 + 20 * std::sin(u * 7)}; });
   b.camera([](float u) { return Float3{0, -500, 120 + 40 * std::sin(u * 3)}; },
            [](float) { return Float3{0, 200, 40}; });
   return b.done();
@@ -238,22 +246,22 @@ s3d::Scene pkrova(uint32_t frames) {
   s3d::Mesh flat = sphere("disque", mat::ENVMAP, PKROVA_CHROME, 120, s, [](float lat, float) {
     return 0.6f + 0.5f * std::fabs(std::sin(lat));
   });
-  s3d::Node& n = b.add(blob);
+  const NodeId n = b.add(blob);
   const uint32_t q = frames / 4;
-  n.morphs = {{0, "forme"}, {q, "etoile"}, {2 * q, "disque"}, {3 * q, "etoile"}, {frames, "forme"}};
-  spin(n, {0.2f, 0.1f, 1}, 0.9f, frames);
+  b.node(n).morphs = {{0, "forme"}, {q, "etoile"}, {2 * q, "disque"}, {3 * q, "etoile"}, {frames, "forme"}};
+  b.spin(n, {0.2f, 0.1f, 1}, 0.9f);
   b.add_hidden(star);
   b.add_hidden(flat);
   s3d::Mesh ring = torus("anneau", mat::ENVMAP_BLEND, PKROVA_GLASS, 230, 30, 12);
-  s3d::Node& r = b.add(ring);
-  spin(r, {1, 0.3f, 0}, 0.7f, frames);
+  const NodeId r = b.add(ring);
+  b.spin(r, {1, 0.3f, 0}, 0.7f);
   s3d::Mesh halo = cloud("halo", mat::DOTS, PKROVA_DOT_COLOUR, 180, [](int i) {
     const float a = i * 2.39996f, z = 1 - 2 * (i + 0.5f) / 180;
     const float r = std::sqrt(1 - z * z) * 360;
     return Float3{r * std::cos(a), r * std::sin(a), z * 360};
   });
-  s3d::Node& h = b.add(halo);
-  spin(h, {0, 0, 1}, -0.4f, frames);
+  const NodeId h = b.add(halo);
+  b.spin(h, {0, 0, 1}, -0.4f);
   b.camera([](float u) { return Float3{720 * std::sin(u * 5), -720 * std::cos(u * 5), 200 * std::sin(u * 3)}; },
            [](float) { return Float3{0, 0, 0}; });
   return b.done();
@@ -284,10 +292,10 @@ s3d::Scene sdm_terrain(uint32_t frames, int variant) {
   s3d::Mesh ship = sphere("vaisseau", mat::ENVMAP, SDM_CHROME, 40, 10, [](float lat, float) {
     return 0.6f + 0.6f * std::sin(lat);
   });
-  s3d::Node& n = b.add(ship);
-  spin(n, {0, 1, 0}, 1.0f, frames);
+  const NodeId n = b.add(ship);
+  b.spin(n, {0, 1, 0}, 1.0f);
   const float fly = variant == 4 ? -40.0f : 120.0f;
-  path(n, b, [variant, fly](float u) { return Float3{-1800 + 3600 * u, 200 * std::sin(u * 4 + variant), fly + 30 * std::sin(u * 9)}; });
+  b.path(n, [variant, fly](float u) { return Float3{-1800 + 3600 * u, 200 * std::sin(u * 4 + variant), fly + 30 * std::sin(u * 9)}; });
   const float eye_z = variant == 4 ? 120.0f : 330.0f;
   b.camera([variant, eye_z](float u) { return Float3{-2300 + 3600 * u, -900 + 150 * std::sin(u * 3 + variant), eye_z}; },
            [variant, fly](float u) { return Float3{-1800 + 3600 * u, 200 * std::sin(u * 4 + variant), fly + 80}; });
@@ -314,8 +322,8 @@ s3d::Scene sdm3(uint32_t frames) {
   Builder b(frames);
   for (int i = 0; i < 4; ++i) {
     s3d::Mesh ring = torus("tore" + std::to_string(i), mat::ENVMAP, SDM2_CHROME, 150 + i * 50.0f, 18, 12);
-    s3d::Node& n = b.add(ring);
-    spin(n, {1, 0.4f * i, 0.2f}, 0.8f + 0.25f * i, frames);
+    const NodeId n = b.add(ring);
+    b.spin(n, {1, 0.4f * i, 0.2f}, 0.8f + 0.25f * i);
   }
   b.camera([](float u) { return Float3{500 * std::sin(u * 4), -700 * std::cos(u * 4), 120 * std::sin(u * 7)}; },
            [](float) { return Float3{0, 0, 0}; });
@@ -334,8 +342,8 @@ s3d::Scene sdm5(uint32_t frames) {
   for (int i = 0; i < 5; ++i) {
     s3d::Mesh arch = torus("arche" + std::to_string(i), mat::TEXTURE, SDM_ROCK, 300, 45, 12);
     place(arch, {0, -1200.0f + i * 800, 200});
-    s3d::Node& n = b.add(arch);
-    n.rotations = {{0, 0, {1, 0, 0}}, {1, PI / 2, {1, 0, 0}}, {b.frames(), PI / 2, {1, 0, 0}}};
+    const NodeId n = b.add(arch);
+    b.node(n).rotations = {{0, 0, {1, 0, 0}}, {1, PI / 2, {1, 0, 0}}, {b.frames(), PI / 2, {1, 0, 0}}};
   }
   b.camera([](float u) { return Float3{60 * std::sin(u * 5), -2000 + 3400 * u, 160 + 120 * u}; },
            [](float u) { return Float3{0, -1200 + 3400 * u, 220 + 100 * u}; });
@@ -347,9 +355,9 @@ s3d::Scene sdm5(uint32_t frames) {
 s3d::Scene transit(uint32_t frames) {
   Builder b(frames);
   s3d::Mesh cube = box("cube", mat::TEXTURE_GRID, 0, {-120, -120, -120}, {120, 120, 120});
-  s3d::Node& n = b.add(cube);
-  spin(n, {1, 0.7f, 0.2f}, 1.6f, frames);
-  path(n, b, [](float u) { return Float3{0, 1500 * u * u, 0}; });
+  const NodeId n = b.add(cube);
+  b.spin(n, {1, 0.7f, 0.2f}, 1.6f);
+  b.path(n, [](float u) { return Float3{0, 1500 * u * u, 0}; });
   b.camera([](float) { return Float3{0, -420, 0}; }, [](float) { return Float3{0, 0, 0}; });
   return b.done();
 }
@@ -360,13 +368,13 @@ s3d::Scene logo(uint32_t frames) {
   for (int i = 0; i < 5; ++i) {
     s3d::Mesh slab = panel("dalle" + std::to_string(i), mat::FADE_GRID, LOGMAP_TILE, 110, 110, 3);
     place(slab, {-260.0f + i * 130, 0, -60});
-    s3d::Node& n = b.add(slab);
-    spin(n, {0, 0, 1}, 0.6f + 0.15f * i, frames);
+    const NodeId n = b.add(slab);
+    b.spin(n, {0, 0, 1}, 0.6f + 0.15f * i);
   }
   s3d::Mesh ring = torus("anneau", mat::ENVMAP, LOGMAP_CHROME, 120, 25, 12);
-  s3d::Node& r = b.add(ring);
-  spin(r, {1, 1, 0}, 1.1f, frames);
-  path(r, b, [](float u) { return Float3{180 * std::sin(u * 6), 120, 40 + 30 * std::cos(u * 6)}; });
+  const NodeId r = b.add(ring);
+  b.spin(r, {1, 1, 0}, 1.1f);
+  b.path(r, [](float u) { return Float3{180 * std::sin(u * 6), 120, 40 + 30 * std::cos(u * 6)}; });
   b.camera([](float u) { return Float3{60 * std::sin(u * 2), -600, 40}; }, [](float) { return Float3{0, 0, 0}; });
   return b.done();
 }
@@ -375,14 +383,14 @@ s3d::Scene recurs(uint32_t frames) {
   Builder b(frames);
   // The picture on the screen before, on a panel in a glowing frame.
   s3d::Mesh picture = panel("image", mat::TEXTURE_GRID, RECURS_PICTURE, 320, 200, 2);
-  s3d::Node& n = b.add(picture);
-  n.rotations = {{0, 0, {0, 0, 1}}, {frames, 0.8f, {0.2f, 0, 1}}};
-  path(n, b, [](float u) { return Float3{0, 100 * smooth(u), 0}; });
+  const NodeId n = b.add(picture);
+  b.node(n).rotations = {{0, 0, {0, 0, 1}}, {frames, 0.8f, {0.2f, 0, 1}}};
+  b.path(n, [](float u) { return Float3{0, 100 * smooth(u), 0}; });
   s3d::Mesh frame = panel("cadre", mat::BLEND_B_GRID, RECURS_GLOW, 420, 300, 2);
   place(frame, {0, 20, 0});
-  s3d::Node& f = b.add(frame);
-  f.rotations = n.rotations;
-  path(f, b, [](float u) { return Float3{0, 20 + 100 * smooth(u), 0}; });
+  const NodeId f = b.add(frame);
+  b.node(f).rotations = b.node(n).rotations;
+  b.path(f, [](float u) { return Float3{0, 20 + 100 * smooth(u), 0}; });
   b.camera([](float u) { return Float3{-60 * std::sin(u * 3), -300 - 80 * u, 30 * std::sin(u * 5)}; },
            [](float) { return Float3{0, 50, 0}; });
   return b.done();
@@ -395,14 +403,14 @@ s3d::Scene fassaf(uint32_t frames) {
     const float r = std::sqrt(1 - z * z) * (1500 + (i * 97 % 600));
     return Float3{r * std::cos(a), r * std::sin(a), z * 1500};
   });
-  s3d::Node& s = b.add(stars);
-  spin(s, {0, 0, 1}, 0.15f, frames);
+  const NodeId s = b.add(stars);
+  b.spin(s, {0, 0, 1}, 0.15f);
   s3d::Mesh planet = sphere("planete", mat::TEXTURE_GRID, FASSAF_PLANET, 260, 14);
-  s3d::Node& p = b.add(planet);
-  spin(p, {0, 0, 1}, 0.3f, frames);
+  const NodeId p = b.add(planet);
+  b.spin(p, {0, 0, 1}, 0.3f);
   s3d::Mesh moon = sphere("lune", mat::ENVMAP, FASSAF_CHROME, 60, 10);
-  s3d::Node& m = b.add(moon);
-  path(m, b, [](float u) { return Float3{480 * std::cos(u * 5), 480 * std::sin(u * 5), 60 * std::sin(u * 9)}; });
+  const NodeId m = b.add(moon);
+  b.path(m, [](float u) { return Float3{480 * std::cos(u * 5), 480 * std::sin(u * 5), 60 * std::sin(u * 9)}; });
   b.camera([](float u) { return Float3{-900 + 500 * u, -900 + 300 * u, 120 - 60 * u}; },
            [](float) { return Float3{0, 0, 0}; });
   return b.done();
