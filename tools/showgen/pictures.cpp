@@ -6,6 +6,7 @@
 
 #include "canvas.h"
 #include "data/pcx_writer.h"
+#include "text_layout.h"
 
 namespace tk::showgen {
 namespace {
@@ -178,16 +179,11 @@ std::vector<uint8_t> garm(Palette& pal) {
 
 // --- The pictures of the credits ----------------------------------------
 
-std::vector<uint8_t> credits_texture(const std::string& title, const std::vector<std::string>& names) {
+std::vector<uint8_t> credits_texture(const std::string& picture) {
   const Palette pal = credits_palette();
   Canvas c(256, 512, 0);
   // Page 0: the names; colour 0 lets the background through.
-  c.text_centred(title, 128, 58, 34, 64, 127, FONT_SERIF_BOLD);
-  int y = 120;
-  for (const std::string& n : names) {
-    c.text_centred(n, 128, y, 24, 192, 255, FONT_SANS_BOLD);
-    y += 44;
-  }
+  draw(c, text_layout(picture));
   // Page 1: the glow, as an intensity map.
   for (int v = 0; v < 256; ++v)
     for (int u = 0; u < 256; ++u) {
@@ -246,9 +242,7 @@ std::vector<uint8_t> title() {
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x)
       c.at(x, y) = static_cast<uint8_t>(std::clamp(static_cast<int>(y * 0.5f + 40 * fractal(x / 40.0f, y / 40.0f, 9, 3)), 0, 127));
-  c.text_centred("THEKROVA", 160, 108, 44, 128, 191, FONT_SERIF_BOLD);
-  c.text_centred("une d\xC3\xA9mo des Fous du Pixel", 160, 150, 14, 192, 255, FONT_SANS_BOLD);
-  c.text_centred("musique \xE2\x96\xA0 images \xE2\x96\xA0 code", 160, 172, 11, 200, 240, FONT_SANS_BOLD);
+  draw(c, text_layout("titre.pcx"));
   return pcx_of(c, pal);
 }
 
@@ -273,7 +267,7 @@ std::vector<uint8_t> flower() {
         c.at(x, y) = static_cast<uint8_t>(std::clamp(static_cast<int>(20 + 30 * fractal(x / 30.0f, y / 30.0f, 8, 3)), 0, 63));
       }
     }
-  c.text_centred("fleur n\xC2\xB0" "49", 160, 190, 16, 192, 255, FONT_SERIF_BOLD);
+  draw(c, text_layout("fleur49.pcx"));
   return pcx_of(c, pal);
 }
 
@@ -291,15 +285,10 @@ std::vector<uint8_t> dissolve_mask() {
   return pcx_of(c, pal);
 }
 
-std::vector<uint8_t> greeting(const std::string& heading, const std::vector<std::string>& lines, int slant) {
+std::vector<uint8_t> greeting(const std::string& picture) {
   const Palette pal = recurs_palette();
   Canvas c(320, 200, 0);
-  c.text(heading, 14 + slant, 34, 22, 64, 127, FONT_SERIF_BOLD);
-  int y = 66;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    c.text(lines[i], 30 + static_cast<int>(i % 2) * 120 + slant, y, 15, 192, 255, FONT_SANS_BOLD);
-    if (i % 2) y += 24;
-  }
+  draw(c, text_layout(picture));
   return pcx_of(c, pal);
 }
 
@@ -312,9 +301,7 @@ std::vector<uint8_t> ending() {
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x)
       c.at(x, y) = static_cast<uint8_t>(std::clamp(static_cast<int>(10 + 40 * fractal(x / 50.0f, y / 50.0f, 21, 4) * (1 - y / 260.0f)), 0, 63));
-  c.text_centred("FIN", 160, 90, 64, 64, 127, FONT_SERIF_BOLD);
-  c.text_centred("THEKROVA \xE2\x96\xA0 Les Fous du Pixel", 160, 130, 14, 128, 255, FONT_SANS_BOLD);
-  c.text_centred("merci d'avoir regard\xC3\xA9", 160, 160, 12, 128, 230, FONT_SANS_BOLD);
+  draw(c, text_layout("fin.pcx"));
   return pcx_of(c, pal);
 }
 
@@ -375,9 +362,7 @@ std::vector<PictureFile> build_pictures() {
     }
   out.push_back({"spot.pcx", pcx_of(spot, station)});
 
-  out.push_back({"musique.pcx", credits_texture("MUSIQUE", {"Mirla", "sur FastTracker", "et libxmp"})});
-  out.push_back({"gfx.pcx", credits_texture("GRAPHISMES", {"Ondine", "Zed", "objets 3D"})});
-  out.push_back({"code.pcx", credits_texture("CODE", {"Kovac", "moteur Falgor", "Pix, portage"})});
+  for (const char* name : {"musique.pcx", "gfx.pcx", "code.pcx"}) out.push_back({name, credits_texture(name)});
   for (PictureFile& f : credits_animation()) out.push_back(std::move(f));
 
   const Palette pk = chrome_palette({40, 50, 63});
@@ -445,7 +430,7 @@ std::vector<PictureFile> build_pictures() {
   }, lg);
   Canvas logo(320, 200, 0);
   logo.rect(0, 162, 320, 2, 255);
-  logo.text_centred("THEKROVA", 161, 192, 30, 200, 255, FONT_SERIF_BOLD);
+  draw(logo, text_layout("logo.pcx"));
   out.push_back({"logo.pcx", pcx_of(logo, lg)});
 
   const Palette rc = recurs_palette();
@@ -459,12 +444,7 @@ std::vector<PictureFile> build_pictures() {
     return static_cast<uint8_t>(edge < 28 ? 200 - edge * 7 : 0);
   });
   out.push_back({"recurs.pcx", pcx_of(recurs, rc)});
-  out.push_back({"greet1.pcx", greeting("Salutations \xC3\xA0", {"Les Rats du Blitter", "Octet Noir", "Mode Treize",
-                                                                  "Les Pixels Sauvages", "Copper Club", "Raster Nomade"}, 0)});
-  out.push_back({"greet2.pcx", greeting("et aussi \xC3\xA0", {"Tracker Nocturne", "Les Vecteurs", "Bit Rouge",
-                                                                "Sinus Dentaire", "Palette Perdue", "Double Buffer"}, 12)});
-  out.push_back({"greet3.pcx", greeting("sans oublier", {"Flat Shade", "Les Gouraud", "Demi-Octet", "Zone Rouge",
-                                                           "VGA Forever", "vous, qui regardez"}, 24)});
+  for (const char* name : {"greet1.pcx", "greet2.pcx", "greet3.pcx"}) out.push_back({name, greeting(name)});
 
   const Palette st = stars_palette();
   Canvas fassaf(256, 512);
