@@ -40,6 +40,53 @@ float fractal(float x, float y, uint32_t seed, int octaves = 4, int period = 1 <
   return sum / 0.9375f;
 }
 
+// Smooth value noise in three dimensions, for textures wrapped on spheres:
+// sampled on the sphere itself, they meet without a seam.
+float lattice3(int x, int y, int z, uint32_t seed) { return lattice(x + 7919 * z, y - 104729 * z, seed); }
+
+float noise3(float x, float y, float z, uint32_t seed) {
+  const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y)), zi = static_cast<int>(std::floor(z));
+  auto s = [](float f) { return f * f * (3 - 2 * f); };
+  const float fx = s(x - xi), fy = s(y - yi), fz = s(z - zi);
+  float layer[2];
+  for (int k = 0; k < 2; ++k) {
+    const float top = lattice3(xi, yi, zi + k, seed) + (lattice3(xi + 1, yi, zi + k, seed) - lattice3(xi, yi, zi + k, seed)) * fx;
+    const float bottom =
+        lattice3(xi, yi + 1, zi + k, seed) + (lattice3(xi + 1, yi + 1, zi + k, seed) - lattice3(xi, yi + 1, zi + k, seed)) * fx;
+    layer[k] = top + (bottom - top) * fy;
+  }
+  return layer[0] + (layer[1] - layer[0]) * fz;
+}
+
+float fractal3(float x, float y, float z, uint32_t seed, int octaves = 5) {
+  float sum = 0, amp = 0.5f, freq = 1;
+  for (int o = 0; o < octaves; ++o) {
+    sum += amp * noise3(x * freq, y * freq, z * freq, seed + o);
+    amp *= 0.5f;
+    freq *= 2;
+  }
+  return sum / (1 - 2 * amp);  // the octaves' weights add up to 1 - 2 amp
+}
+
+// A 4 x 4 ordered dither in -0.5 .. 0.5, to break smooth ramps into
+// pixels instead of bands where a palette has few steps.
+float dither(int x, int y) {
+  static const int BAYER[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  return (BAYER[y & 3][x & 3] + 0.5f) / 16.0f - 0.5f;
+}
+
+// Glass seen through the environment map, as an intensity laid over what
+// is behind it: clear where it faces the viewer, brighter towards the
+// rim, with one soft highlight.  The map's border, which normals seen
+// edge-on reach from every side, is the same all round.
+uint8_t glass(int u, int v) {
+  const float x = (u - 128) / 128.0f, y = (v - 128) / 128.0f;
+  const float r = std::min(1.0f, std::sqrt(x * x + y * y));
+  const float hx = x + 0.38f, hy = y + 0.42f;
+  const float light = 8 + 150 * r * r * r * r + 170 * std::exp(-(hx * hx + hy * hy) * 14);
+  return static_cast<uint8_t>(std::clamp(light + 6 * dither(u, v), 0.0f, 235.0f));
+}
+
 // An index inside a ramp of 32 colours starting at `base`.
 uint8_t shade(int base, float level) { return static_cast<uint8_t>(base + std::clamp(static_cast<int>(level * 31.99f), 0, 31)); }
 
@@ -70,7 +117,14 @@ Palette station_palette() {
   p.ramp(64, 95, {6, 6, 7}, {62, 62, 60});    // stone
   p.ramp(96, 127, {4, 6, 10}, {63, 63, 63});  // metal
   p.ramp(128, 159, {12, 8, 0}, {63, 58, 36}); // lamp light
-  p.ramp(160, 191, {4, 8, 20}, {44, 56, 63}); // sky
+  // The sky in sixteen colours, each twice: smoke sprites darken what is
+  // behind them by a unit even where they are clear, and steps this wide
+  // bring that back to the same colour instead of the next darker one.
+  for (int i = 0; i < 16; ++i) {
+    const Rgb c{4 + 40 * i / 15, 8 + 48 * i / 15, 20 + 43 * i / 15};
+    p.set(160 + 2 * i, c);
+    p.set(161 + 2 * i, c);
+  }
   p.ramp(192, 223, {10, 2, 2}, {63, 30, 20}); // red
   p.ramp(224, 255, {0, 0, 0}, {63, 63, 63});  // grey
   p.set(0, {0, 0, 0});
@@ -135,7 +189,7 @@ Palette stars_palette() {
 
 std::vector<uint8_t> garm(Palette& pal) {
   pal = station_palette();
-  Canvas c(256, 9 * 256);
+  Canvas c(256, 10 * 256);
   page(c, GARM_BRICKS, [](int u, int v) {
     const int row = v / 16, x = (u + (row % 2) * 16) % 32;
     const bool mortar = v % 16 < 2 || x < 2;
@@ -154,10 +208,12 @@ std::vector<uint8_t> garm(Palette& pal) {
     return joint ? shade(64, 0.15f) : shade(64, 0.4f + 0.3f * fractal(u / 12.0f, v / 12.0f, 3, 3));
   });
   page(c, GARM_FLOOR, [](int u, int v) {
-    // The rolling floor: a checker road with a centre line.
+    // The rolling floor: a checker of stone and slate with a lamp-lit
+    // centre line.  Both squares are greys, so the floor light, which
+    // mixes them towards white, stays on the two grey ramps' fine steps.
     if (u > 120 && u < 136 && (v / 16) % 2) return shade(128, 0.9f);
     const bool checker = ((u / 32) + (v / 32)) % 2;
-    return checker ? shade(192, 0.45f + 0.1f * noise(u / 8.0f, v / 8.0f, 4)) : shade(224, 0.2f);
+    return checker ? shade(64, 0.42f + 0.12f * noise(u / 8.0f, v / 8.0f, 4)) : shade(224, 0.16f);
   });
   page(c, GARM_METAL, [](int u, int v) { return shade(96, 0.35f + 0.25f * noise(u / 30.0f, v / 4.0f, 5)); });
   page(c, GARM_METAL + 1, [](int u, int v) {
@@ -170,9 +226,24 @@ std::vector<uint8_t> garm(Palette& pal) {
     const bool beam = u % 64 < 6 || v % 64 < 6;
     return beam ? shade(96, 0.25f) : shade(160, 0.5f + 0.2f * fractal(u / 40.0f, v / 40.0f, 6, 2));
   });
-  page(c, GARM_GLASS, [](int u, int v) {
-    const float x = (u - 128) / 128.0f, y = (v - 128) / 128.0f;
-    return static_cast<uint8_t>(std::clamp(60 + 150 * std::fabs(std::sin((x + y) * 5)), 0.0f, 255.0f));
+  page(c, GARM_GLASS, glass);
+  page(c, GARM_TOWN, [](int u, int v) {
+    // What lies round the station, on the inside of a far cylinder: an
+    // evening sky over the roofs of the town, the ground below.  Across
+    // is the way round, so the first column meets the last.
+    const int horizon = 226;
+    const int block = u / 16;  // 16 buildings round
+    const float roof = 200 + 20 * lattice(block, 0, 91) + 4 * (u % 16 < 3 || u % 16 > 12);
+    if (v >= horizon) return shade(64, 0.12f + 0.1f * fractal(u / 32.0f, v / 8.0f, 92, 3, 8) + 0.02f * dither(u, v));
+    if (v >= roof) {
+      const bool window = (u % 4 == 1) && (v % 4 == 2) && lattice(u, v, 93) > 0.55f;
+      return window ? shade(128, 0.75f) : shade(224, 0.06f + 0.04f * lattice(block, 1, 94));
+    }
+    const float t = v / static_cast<float>(horizon);  // 0 at the top, 1 at the horizon
+    // Dusk over one side: a low, warm band under the blue.
+    const float glow = std::max(0.0f, t - 0.8f) / 0.2f * (0.5f + 0.5f * std::cos((u / 256.0f) * 2 * PI));
+    if (glow + 0.15f * dither(u, v) > 0.6f) return shade(128, 0.15f + 0.35f * glow);
+    return shade(160, 0.05f + 0.7f * t * t + 0.08f * dither(u, v));
   });
   return pcx_of(c, pal);
 }
@@ -358,7 +429,9 @@ std::vector<PictureFile> build_pictures() {
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
       const float dx = (x - 160) / 150.0f, dy = (y - 170) / 90.0f;
-      spot.at(x, y) = static_cast<uint8_t>(std::clamp(170 * (1 - dx * dx - dy * dy), 0.0f, 170.0f) * (y > 62));
+      // Dithered: the light is a smooth ramp, the palette's mixes are not.
+      const float light = 170 * (1 - dx * dx - dy * dy) + 14 * dither(x, y);
+      spot.at(x, y) = static_cast<uint8_t>(std::clamp(light, 0.0f, 170.0f) * (y > 62));
     }
   out.push_back({"spot.pcx", pcx_of(spot, station)});
 
@@ -368,11 +441,7 @@ std::vector<PictureFile> build_pictures() {
   const Palette pk = chrome_palette({40, 50, 63});
   Canvas pkrova(256, 512);
   page(pkrova, PKROVA_CHROME, [](int u, int v) { return sky_reflection(128, 64, u, v); });
-  page(pkrova, PKROVA_GLASS, [](int u, int v) {
-    const float x = (u - 128) / 128.0f, y = (v - 128) / 128.0f;
-    return static_cast<uint8_t>(std::clamp(40 + 160 * std::pow(std::max(0.0f, 1 - x * x - y * y), 3.0f) +
-                                               60 * (std::fabs(x - y) < 0.08f), 0.0f, 255.0f));
-  });
+  page(pkrova, PKROVA_GLASS, glass);
   out.push_back({"pkrova.pcx", pcx_of(pkrova, pk)});
 
   const Palette sky = sky_palette();
@@ -389,8 +458,10 @@ std::vector<PictureFile> build_pictures() {
   page(sdm, SDM_WATER, [](int u, int v) { return shade(96, 0.3f + 0.4f * fractal(u / 16.0f, v / 48.0f, 54, 3, 16)); });
   page(sdm, SDM_CHROME, [](int u, int v) { return sky_reflection(128, 192, u, v); });
   page(sdm, SDM_SUN, [](int u, int v) {
-    const float x = (u - 128) / 128.0f, y = (v - 128) / 128.0f, r = std::sqrt(x * x + y * y);
-    return r < 0.6f ? shade(160, 1 - r * 0.6f) : shade(128, 0.5f + 0.3f * (1 - r));
+    // For a round mesh: across is the distance from the centre, down the
+    // angle.  A white-hot core that reddens to the rim; nothing square.
+    const float r = u / 255.0f;
+    return shade(160, (r < 0.6f ? 1 - 0.25f * r : 0.85f - 1.1f * (r - 0.6f)) + 0.03f * dither(u, v));
   });
   out.push_back({"sdmmap.pcx", pcx_of(sdm, sky)});
   Canvas sdm2(256, 512);
@@ -449,9 +520,15 @@ std::vector<PictureFile> build_pictures() {
   const Palette st = stars_palette();
   Canvas fassaf(256, 512);
   page(fassaf, FASSAF_PLANET, [](int u, int v) {
-    const float n = fractal(u / 24.0f, v / 24.0f, 71, 4, 10);
-    return n > 0.55f ? static_cast<uint8_t>(128 + std::clamp(static_cast<int>(n * 63), 0, 63))
-                     : static_cast<uint8_t>(64 + std::clamp(static_cast<int>(n * 63), 0, 63));
+    // The sphere grid puts latitude across the page and longitude down it:
+    // the land is sampled on the sphere, so the last row meets the first.
+    const float lat = PI * u / 255.0f, lon = 2 * PI * v / 255.0f;
+    const float n = fractal3(3 * std::sin(lat) * std::cos(lon) + 9, 3 * std::sin(lat) * std::sin(lon) + 9,
+                             3 * std::cos(lat) + 9, 71);
+    const float ice = std::fabs(std::cos(lat));
+    if (ice > 0.9f) return static_cast<uint8_t>(200 + std::clamp(static_cast<int>((ice - 0.9f) * 400 + n * 20), 0, 54));
+    return n > 0.52f ? static_cast<uint8_t>(128 + std::clamp(static_cast<int>((n - 0.3f) * 90), 0, 63))
+                     : static_cast<uint8_t>(64 + std::clamp(static_cast<int>(n * 80), 0, 63));
   });
   page(fassaf, FASSAF_CHROME, [](int u, int v) { return static_cast<uint8_t>(192 + sky_reflection(0, 0, u, v) / 2); });
   out.push_back({"fassaf.pcx", pcx_of(fassaf, st)});

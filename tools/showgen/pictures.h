@@ -11,8 +11,11 @@ namespace tk::showgen {
 
 // Texture pages and palette colours the scenes name.
 constexpr int GARM_BRICKS = 0, GARM_LIVERY = 1, GARM_PAVEMENT = 2, GARM_FLOOR = 3, GARM_METAL = 4,
-              GARM_CHROME = 6, GARM_ROOF = 7, GARM_GLASS = 8;
-constexpr int GARM_PILLAR_COLOUR = 200, GARM_CHIMNEY_COLOUR = 236;
+              GARM_CHROME = 6, GARM_ROOF = 7, GARM_GLASS = 8, GARM_TOWN = 9;
+// Flat colours of the station palette.
+constexpr int GARM_PILLAR_COLOUR = 200, GARM_CHIMNEY_COLOUR = 227, GARM_IRON_COLOUR = 226, GARM_WHEEL_COLOUR = 198,
+              GARM_CAB_COLOUR = 38, GARM_COACH_COLOUR = 42, GARM_ROOF_COLOUR = 232, GARM_WINDOW_COLOUR = 150,
+              GARM_SLEEPER_COLOUR = 6, GARM_RAIL_COLOUR = 110, GARM_BRASS_COLOUR = 140;
 constexpr int CREDITS_NAMES = 0, CREDITS_GLOW = 1;
 constexpr int PKROVA_CHROME = 0, PKROVA_GLASS = 1, PKROVA_DOT_COLOUR = 159;
 constexpr int SDM_TERRAIN = 0, SDM_ROCK = 1, SDM_FACADE = 2, SDM_WATER = 3, SDM_CHROME = 4, SDM_SUN = 5;

@@ -1,6 +1,8 @@
 #include "scenes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 
@@ -80,6 +82,46 @@ class Builder {
     scene_.nodes.push_back(t);
   }
 
+  // A camera that cuts between shots: each shot is a share of the scene's
+  // length with its own eye and target paths (u from 0 to 1 within the
+  // shot).  A cut is a pair of keys one frame apart, the end of one shot
+  // and the start of the next; all shots together keep within 90 keys.
+  struct Shot {
+    float share;
+    std::function<Float3(float)> eye, target;
+  };
+  void shots(const std::vector<Shot>& list) {
+    s3d::Node e, t;
+    e.kind = s3d::NodeKind::Camera;
+    t.kind = s3d::NodeKind::Target;
+    e.name = t.name = scene_.camera_name;
+    float total = 0;
+    for (const Shot& s : list) total += s.share;
+    const int budget = 90 - 2 * static_cast<int>(list.size());
+    float done = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      const Shot& s = list[i];
+      const bool last = i + 1 == list.size();
+      const uint32_t first = static_cast<uint32_t>(std::lround(frames_ * done / total));
+      done += s.share;
+      const uint32_t end = last ? frames_ : static_cast<uint32_t>(std::lround(frames_ * done / total)) - 1;
+      const int keys = std::max(2, static_cast<int>(budget * s.share / total));
+      uint32_t previous = UINT32_MAX;
+      for (int k = 0; k < keys; ++k) {
+        const uint32_t f = first + static_cast<uint32_t>(std::lround(static_cast<double>(end - first) * k / (keys - 1)));
+        if (f == previous) continue;
+        previous = f;
+        const float u = end > first ? static_cast<float>(f - first) / static_cast<float>(end - first) : 0.0f;
+        e.positions.push_back({f, s.eye(u)});
+        t.positions.push_back({f, s.target(u)});
+      }
+    }
+    scene_.eye = e.positions.front().value;
+    scene_.target = t.positions.front().value;
+    scene_.nodes.push_back(e);
+    scene_.nodes.push_back(t);
+  }
+
   // Frames at which paths are sampled: at most 90 keys, the last at the end.
   std::vector<uint32_t> samples() const {
     const uint32_t step = std::max<uint32_t>(1, (frames_ + 88) / 89);
@@ -104,50 +146,146 @@ float hills(float x, float y) {
 
 // --- The station family (garm.pcx) -----------------------------------
 
-s3d::Mesh train_car(const std::string& name, int page, float length) {
-  std::vector<s3d::Mesh> parts = {box(name, mat::TEXTURE, page, {-length / 2, -40, 20}, {length / 2, 40, 130}),
-                                  box(name, mat::TEXTURE, page, {-length / 2 + 10, -30, 130}, {length / 2 - 10, 30, 150})};
-  return join(name, parts);
-}
+// The station: a platform under a glass canopy, a brick wall behind the
+// track, a gable closing the far end and, over the track, an opening in
+// the roof for the smoke.  All round, far off, the town under an evening
+// sky.  X runs along the track, Y from the platform towards the wall.
+constexpr float STATION_LEFT = -1300, STATION_RIGHT = 1300, WALL_Y = 440, ROOF_Z = 265;
+constexpr float OPENING_NEAR = -110, OPENING_FAR = 330;  // the roof's opening over the track
 
-void station(Builder& b, bool departing) {
-  for (s3d::Mesh& t : tiles("quai", mat::TEXTURE_GRID, GARM_PAVEMENT, 2400, 6, 4, nullptr)) b.add(t);
-  for (int i = 0; i < 8; ++i) {
-    s3d::Mesh pillar = box("pil" + std::to_string(i), mat::FLAT, GARM_PILLAR_COLOUR, {-12, -12, 0}, {12, 12, 260});
-    place(pillar, {-1000.0f + i * 280, 160, 0});
-    b.add(pillar);
-    s3d::Mesh wall = panel("mur" + std::to_string(i), mat::TEXTURE_GRID, GARM_BRICKS, 280, 260, 3);
-    place(wall, {-1000.0f + i * 280 + 140, 420, 130});
+void station_building(Builder& b) {
+  b.add(ring_wall("ville", mat::BACKDROP, GARM_TOWN, 5200, -420, 5000, 21));
+  for (s3d::Mesh& t : rect_tiles("quai", mat::TEXTURE_GRID, GARM_PAVEMENT, -1500, 3500, -1100, 700, 420, 3, 0))
+    b.add(t);
+  // The track: rails and sleepers, in pieces the engine can cull.
+  for (int piece = 0; piece < 12; ++piece) {
+    const float x0 = -1500.0f + piece * 420;
+    std::vector<s3d::Mesh> parts;
+    for (int i = 0; i < 7; ++i)
+      parts.push_back(box("trav", mat::FLAT, GARM_SLEEPER_COLOUR, {x0 + i * 60 + 5, -48, 0}, {x0 + i * 60 + 30, 48, 5}));
+    s3d::Mesh sleepers = join("trav" + std::to_string(piece), parts);
+    place(sleepers, {0, 0, 0});
+    b.add(sleepers);
+    s3d::Mesh rails = join("rail" + std::to_string(piece),
+                           {box("r", mat::FLAT, GARM_RAIL_COLOUR, {x0, -34, 5}, {x0 + 420, -28, 12}),
+                            box("r", mat::FLAT, GARM_RAIL_COLOUR, {x0, 28, 5}, {x0 + 420, 34, 12})});
+    b.add(rails);
+  }
+  // The wall behind the track, and the gable that closes the far end.
+  for (int i = 0; i < 10; ++i) {
+    s3d::Mesh wall = panel("mur" + std::to_string(i), mat::TEXTURE_GRID, GARM_BRICKS, 260, ROOF_Z + 40, 3);
+    place(wall, {STATION_LEFT + 130 + i * 260.0f, WALL_Y, (ROOF_Z + 40) / 2});
     b.add(wall);
   }
-  for (s3d::Mesh& t : tiles("toit", mat::TEXTURE_GRID, GARM_ROOF, 2400, 6, 3, [](float, float) { return 265.0f; }, true))
-    if (std::fabs(t.translation[1] - 100) < 500) b.add(t);
-  // The locomotive: a body that mirrors its surroundings, a chimney, cars.
-  s3d::Mesh engine = box("loco", mat::TEXTURE_ENVMAP, GARM_METAL, {-180, -45, 20}, {180, 45, 150});
-  s3d::Mesh chimney = cylinder("chem", mat::FLAT, GARM_CHIMNEY_COLOUR, 22, 70, 10);
-  place(chimney, {120, 0, 150});
-  std::vector<s3d::Mesh> cars;
-  for (int i = 0; i < 3; ++i) {
-    s3d::Mesh car = train_car("wag" + std::to_string(i), GARM_LIVERY, 300);
-    place(car, {-380.0f - i * 320, 0, 0});
-    cars.push_back(car);
+  for (int i = 0; i < 4; ++i) {
+    s3d::Mesh gable = panel("pignon" + std::to_string(i), mat::TEXTURE_GRID, GARM_BRICKS, 272.5f, ROOF_Z + 40, 3);
+    for (Float3& v : gable.vertices) v = {-v[1], v[0], v[2]};  // facing +X, into the hall
+    place(gable, {STATION_LEFT, -650.0f + 136.25f + i * 272.5f, (ROOF_Z + 40) / 2});
+    b.add(gable);
   }
-  const float start = 200;
-  auto along = [&](float u) { return departing ? start + 1600 * u * u : start; };
-  const NodeId loco = b.add(engine);
-  b.path(loco, [&](float u) { return Float3{along(u), 0, 0}; });
-  const NodeId chem = b.add(chimney);
-  b.path(chem, [&](float u) { return Float3{along(u) + 120, 0, 150}; });
-  for (int i = 0; i < 3; ++i) {
-    const NodeId n = b.add(cars[i]);
-    b.path(n, [&, i](float u) { return Float3{along(u) - 380 - i * 320.0f, 0, 0}; });
+  // The canopy over the platform and the strip over the wall, glass on
+  // iron, seen from below; cross girders over the opening.
+  for (s3d::Mesh& t :
+       rect_tiles("toit", mat::TEXTURE_GRID, GARM_ROOF, STATION_LEFT, STATION_RIGHT, -560, OPENING_NEAR, 430, 3, ROOF_Z, true))
+    b.add(t);
+  for (s3d::Mesh& t :
+       rect_tiles("toitm", mat::TEXTURE_GRID, GARM_ROOF, STATION_LEFT, STATION_RIGHT, OPENING_FAR, WALL_Y, 430, 2, ROOF_Z, true))
+    b.add(t);
+  for (int i = 0; i < 7; ++i) {
+    const float x = STATION_LEFT + 200 + i * 366.0f;
+    b.add(box("poutre" + std::to_string(i), mat::FLAT, GARM_IRON_COLOUR, {x - 8, OPENING_NEAR, ROOF_Z - 14},
+              {x + 8, OPENING_FAR, ROOF_Z}));
+    b.add(box("pil" + std::to_string(i), mat::FLAT, GARM_PILLAR_COLOUR, {x - 10, -330, 0}, {x + 10, -310, ROOF_Z}));
+    b.add(box("pim" + std::to_string(i), mat::FLAT, GARM_PILLAR_COLOUR, {x - 10, OPENING_FAR - 10, 0},
+              {x + 10, OPENING_FAR + 10, ROOF_Z}));
   }
-  if (departing) {
-    // Steam from the chimney: the smoke emitter's vertices are its puffs.
-    s3d::Mesh steam = cloud("vapeur", mat::SMOKE, 0, 60, [](int) { return Float3{0, 0, 0}; });
-    const NodeId n = b.add(steam);
-    b.path(n, [&](float u) { return Float3{along(u) + 120, 0, 215}; });
+  // The canopy's edge beam, and lamps along it.
+  b.add(box("rive", mat::FLAT, GARM_IRON_COLOUR, {STATION_LEFT, -575, ROOF_Z - 24}, {STATION_RIGHT, -555, ROOF_Z}));
+  for (int i = 0; i < 6; ++i) {
+    s3d::Mesh lamp = box("lampe" + std::to_string(i), mat::FLAT, GARM_WINDOW_COLOUR, {-9, -9, -18}, {9, 9, 0});
+    place(lamp, {STATION_LEFT + 380 + i * 400.0f, -330, ROOF_Z - 30});
+    b.add(lamp);
   }
+}
+
+// A steam locomotive with its tender, about its own origin: the boiler on
+// a frame over three driving wheels, the chimney at the front, the cab at
+// the back.  Separate meshes, each of one material; `at` places them.
+std::vector<s3d::Mesh> locomotive() {
+  std::vector<s3d::Mesh> parts;
+  s3d::Mesh boiler = weld(lay_along_x(cylinder("chaud", mat::TEXTURE_ENVMAP, GARM_METAL, 44, 250, 16)));
+  place(boiler, {-70, 0, 110});
+  parts.push_back(boiler);
+  s3d::Mesh front = disc("porte", mat::FLAT, GARM_IRON_COLOUR, 40, 13);
+  for (Float3& v : front.vertices) v = {-v[1], v[0], v[2]};  // facing +X
+  place(front, {181, 0, 110});
+  parts.push_back(front);
+  s3d::Mesh chimney = cylinder("chem", mat::FLAT, GARM_CHIMNEY_COLOUR, 15, 62, 10);
+  place(chimney, {140, 0, 148});
+  parts.push_back(chimney);
+  s3d::Mesh dome = cylinder("dome", mat::FLAT, GARM_BRASS_COLOUR, 16, 26, 10);
+  place(dome, {40, 0, 148});
+  parts.push_back(dome);
+  parts.push_back(box("cabine", mat::FLAT, GARM_CAB_COLOUR, {-150, -52, 40}, {-70, 52, 190}));
+  parts.push_back(box("toitcab", mat::FLAT, GARM_ROOF_COLOUR, {-160, -58, 190}, {-62, 58, 200}));
+  parts.push_back(box("vitre", mat::FLAT, GARM_WINDOW_COLOUR, {-135, -54, 130}, {-95, -52, 170}));
+  parts.push_back(box("chassis", mat::FLAT, GARM_IRON_COLOUR, {-160, -46, 38}, {190, 46, 62}));
+  parts.push_back(box("tender", mat::FLAT, GARM_CAB_COLOUR, {-330, -50, 30}, {-165, 50, 150}));
+  parts.push_back(box("charbon", mat::FLAT, GARM_IRON_COLOUR, {-320, -40, 150}, {-200, 40, 165}));
+  // Wheels on the side the platform sees, in two meshes: the red drivers
+  // and the iron small wheels.
+  std::vector<s3d::Mesh> drivers, small;
+  for (float x : {-115.0f, -25.0f, 65.0f}) {
+    s3d::Mesh w = disc("roue", mat::FLAT, GARM_WHEEL_COLOUR, 38, 9);
+    place(w, {x, -50, 40});
+    drivers.push_back(w);
+  }
+  for (float x : {150.0f, -295.0f, -200.0f}) {
+    s3d::Mesh w = disc("galet", mat::FLAT, GARM_IRON_COLOUR, 22, 7);
+    place(w, {x, -52, 24});
+    small.push_back(w);
+  }
+  parts.push_back(join("roues", drivers));
+  parts.push_back(join("galets", small));
+  s3d::Mesh rod = box("bielle", mat::FLAT, GARM_RAIL_COLOUR, {-125, -56, 34}, {75, -53, 42});
+  parts.push_back(rod);
+  return parts;
+}
+
+// A coach: the side that faces the platform carries the livery with its
+// windows; the rest is plain green under a grey roof, on four wheels.
+std::vector<s3d::Mesh> coach(int i) {
+  const std::string n = std::to_string(i);
+  std::vector<s3d::Mesh> parts;
+  parts.push_back(box_open_front("voit" + n, mat::FLAT, GARM_COACH_COLOUR, {-145, -40, 32}, {145, 40, 145}));
+  s3d::Mesh side = panel("flanc" + n, mat::TEXTURE_GRID, GARM_LIVERY, 290, 113, 2);
+  place(side, {0, -40, 88.5f});
+  parts.push_back(side);
+  parts.push_back(box("toitv" + n, mat::FLAT, GARM_ROOF_COLOUR, {-150, -44, 145}, {150, 44, 160}));
+  std::vector<s3d::Mesh> wheels;
+  for (float x : {-110.0f, -70.0f, 70.0f, 110.0f}) {
+    s3d::Mesh w = disc("r", mat::FLAT, GARM_IRON_COLOUR, 20, 7);
+    place(w, {x, -44, 22});
+    wheels.push_back(w);
+  }
+  parts.push_back(join("rv" + n, wheels));
+  return parts;
+}
+
+// The train at `along(u)` (the locomotive's centre on X), with steam from
+// its chimney that rises through the roof's opening.
+void train(Builder& b, const std::function<float(float)>& along) {
+  auto follow = [&](s3d::Mesh m, float dx) {
+    const Float3 o = m.translation;
+    const NodeId id = b.add(std::move(m));
+    b.path(id, [&, o, dx](float u) { return Float3{o[0] + along(u) + dx, o[1], o[2]}; });
+  };
+  for (s3d::Mesh& m : locomotive()) follow(std::move(m), 0);
+  for (int i = 0; i < 3; ++i)
+    for (s3d::Mesh& m : coach(i)) follow(std::move(m), -490.0f - i * 310);
+  s3d::Mesh steam = cloud("vapeur", mat::SMOKE, 0, 60, [](int) { return Float3{0, 0, 0}; });
+  const NodeId n = b.add(steam);
+  b.path(n, [&](float u) { return Float3{along(u) + 140, 0, 222}; });
 }
 
 s3d::Scene krova0(uint32_t frames) {
@@ -170,9 +308,18 @@ s3d::Scene krova0(uint32_t frames) {
 
 s3d::Scene gare(uint32_t frames) {
   Builder b(frames);
-  station(b, false);
-  b.camera([](float u) { return Float3{-1050 + 1000 * smooth(u), -640 + 200 * u, 150 + 40 * std::sin(u * 5)}; },
-           [](float u) { return Float3{-500 + 800 * smooth(u), 60, 110}; });
+  station_building(b);
+  train(b, [](float) { return 300.0f; });
+  // Along the coaches, down at the engine's wheels, then up at the steam
+  // leaving through the roof.
+  b.shots({
+      {0.4f, [](float u) { return Float3{-1100 + 800 * smooth(u), -700 + 80 * u, 170 + 20 * u}; },
+       [](float u) { return Float3{-600 + 800 * smooth(u), 0, 120}; }},
+      {0.3f, [](float u) { return Float3{660 - 140 * u, -330 + 40 * u, 70 + 30 * u}; },
+       [](float u) { return Float3{260 - 60 * u, 0, 110}; }},
+      {0.3f, [](float u) { return Float3{1050 - 150 * u, 40, 160 + 20 * u}; },
+       [](float u) { return Float3{250 - 100 * u, 90, 200 + 200 * smooth(u)}; }},
+  });
   return b.done();
 }
 
@@ -189,9 +336,22 @@ s3d::Scene display_away(uint32_t frames, int page) {
 
 s3d::Scene demarre(uint32_t frames) {
   Builder b(frames);
-  station(b, true);
-  b.camera([](float u) { return Float3{-300 + 700 * smooth(u), -800 + 100 * u, 150 + 60 * u}; },
-           [](float u) { return Float3{200 + 1300 * u * u, 0, 140}; });
+  station_building(b);
+  const float shot1 = 0.35f, shot2 = 0.35f;
+  auto along = [](float u) { return 300 + 2400 * u * u; };
+  train(b, along);
+  // The engine pulls away past the platform; from the open end the train
+  // comes out of the hall; it leaves for the town.
+  auto at = [&](float start, float share) { return [=](float u) { return along(start + share * u); }; };
+  const auto a1 = at(0, shot1), a2 = at(shot1, shot2), a3 = at(shot1 + shot2, 1 - shot1 - shot2);
+  b.shots({
+      {shot1, [](float u) { return Float3{-160 + 200 * u, -640, 160}; },
+       [a1](float u) { return Float3{a1(u) - 80, 0, 120}; }},
+      {shot2, [](float u) { return Float3{2600 - 100 * u, -520, 140 + 20 * u}; },
+       [a2](float u) { return Float3{a2(u), 0, 110}; }},
+      {1 - shot1 - shot2, [](float u) { return Float3{1150 + 150 * u, -420, 230}; },
+       [a3](float u) { return Float3{a3(u) - 250, 0, 150}; }},
+  });
   return b.done();
 }
 
@@ -252,7 +412,8 @@ s3d::Scene pkrova(uint32_t frames) {
   b.spin(n, {0.2f, 0.1f, 1}, 0.9f);
   b.add_hidden(star);
   b.add_hidden(flat);
-  s3d::Mesh ring = torus("anneau", mat::ENVMAP_BLEND, PKROVA_GLASS, 230, 30, 12);
+  // Glass: welded, so that its normals, and the light on it, turn smoothly.
+  s3d::Mesh ring = weld(torus("anneau", mat::ENVMAP_BLEND, PKROVA_GLASS, 230, 34, 25));
   const NodeId r = b.add(ring);
   b.spin(r, {1, 0.3f, 0}, 0.7f);
   s3d::Mesh halo = cloud("halo", mat::DOTS, PKROVA_DOT_COLOUR, 180, [](int i) {
@@ -336,7 +497,7 @@ s3d::Scene sdm5(uint32_t frames) {
                             [](float x, float y) { return hills(x, y) * 1.5f - 80; }))
     b.add(t);
   // The sun, far away and drawn before everything.
-  s3d::Mesh sun = panel("soleil", mat::BACKDROP, SDM_SUN, 1200, 1200, 2);
+  s3d::Mesh sun = disc("soleil", mat::BACKDROP, SDM_SUN, 520, 25);
   place(sun, {0, 3000, 500});
   b.add(sun);
   for (int i = 0; i < 5; ++i) {

@@ -1,5 +1,6 @@
 #include "shapes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tk::showgen {
@@ -145,6 +146,95 @@ s3d::Mesh cloud(const std::string& name, const std::string& material, int colour
                 const std::function<Float3(int)>& point) {
   s3d::Mesh m = make_mesh(name, material, colour);
   for (int i = 0; i < count; ++i) m.vertices.push_back(point(i));
+  return m;
+}
+
+s3d::Mesh disc(const std::string& name, const std::string& material, int page, float radius, int s) {
+  const float pi = 3.14159265f;
+  // The centre row is a small ring, not a point: faces of no area have no normal.
+  auto point = [&](int j, int k) {
+    const float r = radius * (0.01f + 0.99f * j / (s - 1)), a = 2 * pi * k / (s - 1);
+    return Float3{r * std::cos(a), 0.0f, r * std::sin(a)};
+  };
+  s3d::Mesh m = grid(name, material, page, s, point);
+  const auto& f = m.faces.front();
+  const Float3 a = m.vertices[f[0]], b = m.vertices[f[1]], c = m.vertices[f[2]];
+  const float ny = (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]);
+  return ny > 0 ? grid(name, material, page, s, point, true) : m;
+}
+
+s3d::Mesh weld(s3d::Mesh mesh) {
+  std::vector<Float3> kept;
+  std::vector<uint16_t> index(mesh.vertices.size());
+  for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+    const Float3& v = mesh.vertices[i];
+    size_t j = 0;
+    while (j < kept.size() && std::fabs(kept[j][0] - v[0]) + std::fabs(kept[j][1] - v[1]) + std::fabs(kept[j][2] - v[2]) > 0.05f)
+      ++j;
+    if (j == kept.size()) kept.push_back(v);
+    index[i] = static_cast<uint16_t>(j);
+  }
+  std::vector<std::array<uint16_t, 3>> faces;
+  for (const auto& f : mesh.faces) {
+    const std::array<uint16_t, 3> g = {index[f[0]], index[f[1]], index[f[2]]};
+    if (g[0] != g[1] && g[1] != g[2] && g[0] != g[2]) faces.push_back(g);  // faces that closed up at a pole go
+  }
+  mesh.vertices = std::move(kept);
+  mesh.faces = std::move(faces);
+  return mesh;
+}
+
+namespace {
+
+Float3 face_normal(const s3d::Mesh& m, size_t face) {
+  const auto& f = m.faces[face];
+  const Float3 a = m.vertices[f[0]], b = m.vertices[f[1]], c = m.vertices[f[2]];
+  const Float3 e1{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  return {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+}
+
+}  // namespace
+
+s3d::Mesh ring_wall(const std::string& name, const std::string& material, int page, float radius, float bottom,
+                    float top, int s) {
+  const float pi = 3.14159265f;
+  auto point = [&](int j, int k) {
+    const float a = 2 * pi * j / (s - 1), z = top - (top - bottom) * k / (s - 1);
+    return Float3{radius * std::cos(a), radius * std::sin(a), z};
+  };
+  s3d::Mesh m = grid(name, material, page, s, point);
+  // Facing the axis: the first face's normal points back towards it.
+  const Float3 n = face_normal(m, 0), v = m.vertices[m.faces[0][0]];
+  return n[0] * v[0] + n[1] * v[1] > 0 ? grid(name, material, page, s, point, true) : m;
+}
+
+std::vector<s3d::Mesh> rect_tiles(const std::string& name, const std::string& material, int page, float x0, float x1,
+                                  float y0, float y1, float tile, int s, float z, bool below) {
+  std::vector<s3d::Mesh> out;
+  const int nx = std::max(1, static_cast<int>(std::lround((x1 - x0) / tile)));
+  const int ny = std::max(1, static_cast<int>(std::lround((y1 - y0) / tile)));
+  const float wx = (x1 - x0) / nx, wy = (y1 - y0) / ny;
+  for (int ty = 0; ty < ny; ++ty)
+    for (int tx = 0; tx < nx; ++tx) {
+      const float ax = x0 + tx * wx, ay = y0 + ty * wy;
+      s3d::Mesh m = grid(name + std::to_string(ty * nx + tx), material, page, s, [&](int j, int k) {
+        return Float3{ax + wx * j / (s - 1), ay + wy * k / (s - 1), z};
+      }, below);
+      m.translation = {ax + wx / 2, ay + wy / 2, z};
+      out.push_back(std::move(m));
+    }
+  return out;
+}
+
+s3d::Mesh lay_along_x(s3d::Mesh m) {
+  for (Float3& v : m.vertices) v = {v[2], v[1], -v[0]};
+  m.translation = {m.translation[2], m.translation[1], -m.translation[0]};
+  return m;
+}
+
+s3d::Mesh box_open_front(const std::string& name, const std::string& material, int page, Float3 lo, Float3 hi) {
+  s3d::Mesh m = box(name, material, page, lo, hi);
+  m.faces.erase(m.faces.begin() + 4, m.faces.begin() + 6);  // the y = lo side
   return m;
 }
 
