@@ -378,20 +378,56 @@ std::vector<uint8_t> ending() {
 
 // --- The scroll panoramas ------------------------------------------------
 
+// The sky all round, for the flights: a window of it follows the
+// camera's heading, so each way a flight goes has a sky of its own.
+// Column 160 is straight ahead along +Y, 320 along +X, 480 along -Y and
+// 0 along -X: a golden sunset ahead of the sun's canyon, a clear day with
+// white clouds over the hills, a violet dusk over the red canyon and a
+// grey storm over the sea.  Every ramp is dithered: no bands.
 std::vector<uint8_t> sky_panorama() {
   const Palette pal = sky_palette();
   Canvas c(640, 400);
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 640; ++x) {
       // Repeats every 640 columns: the window runs into the next row there.
-      const float clouds = fractal(x / 80.0f, y / 40.0f, 31, 4, 8);
-      if (y < 290) {
-        const float sky = y / 290.0f;
-        c.at(x, y) = clouds > 0.62f - sky * 0.1f ? shade(224, 0.4f + clouds * 0.6f) : shade(128, 0.15f + sky * 0.8f);
-      } else {
-        const float hill = 300 + 30 * fractal(x / 60.0f, 0, 33, 3, 640 / 60);
-        c.at(x, y) = y < hill ? shade(160, 0.7f - (y - 290) / 40.0f) : shade(32, 0.2f + 0.3f * clouds);
+      const float angle = 2 * PI * (x - 160) / 640.0f;
+      // How much of each way's weather is here: full straight ahead of it,
+      // none a quarter turn away.
+      float k[4];
+      for (int r = 0; r < 4; ++r) k[r] = std::clamp((std::cos(angle - r * PI / 2) - 0.1f) / 0.7f, 0.0f, 1.0f);
+      const float d = dither(x, y) / 31.0f;
+      const float t = std::min(1.0f, y / 290.0f);  // 0 at the top, 1 at the horizon
+      // The blue sky, low down gold towards the sunset.
+      uint8_t colour = shade(128, 0.12f + 0.8f * t + d);
+      // The glow is a dome over the sunset, its edge frayed by noise.
+      const float dome = std::pow(std::max(0.0f, std::cos(angle)), 1.5f) * std::clamp((t - 0.3f) / 0.7f, 0.0f, 1.0f);
+      const float glow = dome + 0.12f * (noise(x / 12.0f, y / 8.0f, 42, 640 / 12) - 0.5f);
+      if (glow + d > 0.25f) colour = shade(160, 0.3f + 0.7f * glow + d);
+      const float streak = fractal(x / 160.0f, y / 14.0f, 36, 4, 4);
+      if (streak > 1 - 0.32f * k[0] && t > 0.4f) colour = shade(160, 0.08f + 0.4f * (1 - streak) + d);
+      // Heaped white clouds of the clear day.
+      const float heap = fractal(x / 80.0f, y / 30.0f, 31, 5, 8) + 0.2f * t;
+      if (heap > 1.0f - 0.45f * k[1]) colour = shade(192, 0.5f + 0.9f * (heap - 0.55f) + d);
+      // Violet clouds of the dusk.
+      const float veil = fractal(x / 80.0f, y / 40.0f, 38, 4, 8);
+      if (veil > 1 - 0.5f * k[2] + 0.1f * t) colour = shade(224, 0.25f + 0.9f * (veil - 0.5f) + d);
+      // The storm's low grey cover.
+      const float storm = fractal(x / 50.0f, y / 18.0f, 39, 5, 13);
+      if (storm > 1.0f - 0.55f * k[3]) colour = shade(192, 0.1f + 0.2f * t + 0.4f * storm + d);
+      // The ground under the horizon: dunes, hills, far mountains, the sea.
+      int ground = 0;
+      for (int r = 1; r < 4; ++r)
+        if (k[r] + 0.3f * noise(x / 8.0f, y / 6.0f, 41 + r, 80) > k[ground] + 0.3f * noise(x / 8.0f, y / 6.0f, 41 + ground, 80))
+          ground = r;
+      const float horizon = ground == 3 ? 296 : 292 + 26 * fractal(x / 60.0f, 0, 33 + ground, 3, 640 / 60);
+      if (y >= horizon) {
+        const float n = fractal(x / 30.0f, y / 10.0f, 37, 3, 21);
+        colour = ground == 0 ? shade(160, 0.25f + 0.15f * n + d)
+               : ground == 1 ? shade(0, 0.25f + 0.25f * n + d)
+               : ground == 2 ? shade(32, 0.06f + 0.12f * n + d)
+                             : shade(96, 0.08f + 0.12f * fractal(x / 20.0f, y / 4.0f, 40, 3, 32) + d);
       }
+      c.at(x, y) = colour;
     }
   return pcx_of(c, pal);
 }
@@ -445,10 +481,15 @@ std::vector<PictureFile> build_pictures() {
   out.push_back({"pkrova.pcx", pcx_of(pkrova, pk)});
 
   const Palette sky = sky_palette();
-  Canvas sdm(256, 6 * 256);
+  Canvas sdm(256, 10 * 256);
   page(sdm, SDM_TERRAIN, [](int u, int v) {
-    const float n = fractal(u / 32.0f, v / 32.0f, 51, 4, 8);
-    return n > 0.62f ? shade(32, n) : shade(0, 0.2f + n * 0.8f);
+    // Fields between hedges: greens of every shade, and wheat.
+    const int fx = u / 64, fy = (v + 24 * (fx % 2)) / 48;
+    const float kind = lattice(fx, fy, 56), n = fractal(u / 16.0f, v / 16.0f, 51, 3, 16);
+    const bool hedge = u % 64 < 3 || (v + 24 * (fx % 2)) % 48 < 3;
+    if (hedge) return shade(0, 0.08f + 0.1f * n);
+    if (kind > 0.75f) return shade(160, 0.35f + 0.15f * n + 0.05f * ((u + v) % 6 < 3));  // wheat, in rows
+    return shade(0, 0.3f + 0.45f * kind + 0.2f * n);
   });
   page(sdm, SDM_ROCK, [](int u, int v) { return shade(32, 0.2f + 0.6f * fractal(u / 24.0f, v / 12.0f, 52, 4, 10)); });
   page(sdm, SDM_FACADE, [](int u, int v) {
@@ -462,6 +503,33 @@ std::vector<PictureFile> build_pictures() {
     // angle.  A white-hot core that reddens to the rim; nothing square.
     const float r = u / 255.0f;
     return shade(160, (r < 0.6f ? 1 - 0.25f * r : 0.85f - 1.1f * (r - 0.6f)) + 0.03f * dither(u, v));
+  });
+  // Terrain coloured by its slope: for meshes textured from their normals,
+  // across is the normal's x and down its y (up is y -128, read as 128).
+  auto by_normal = [](int u, int v, float& light, float& flat) {
+    const float nx = (u < 128 ? u : u - 256) / 128.0f, ny = (v < 128 ? v : v - 256) / 128.0f;
+    flat = std::fabs(ny);            // 1 on level ground, 0 on a wall
+    light = 0.7f + 0.3f * nx;  // the sun stands towards +X
+  };
+  page(sdm, SDM_DUNES, [&](int u, int v) {
+    float light, flat;
+    by_normal(u, v, light, flat);
+    return shade(160, 0.12f + 0.45f * light * (0.6f + 0.4f * flat) + 0.04f * dither(u, v));
+  });
+  page(sdm, SDM_CANYON, [&](int u, int v) {
+    float light, flat;
+    by_normal(u, v, light, flat);
+    if (flat > 0.8f) return shade(160, 0.08f + 0.2f * light + 0.03f * dither(u, v));  // sand on the level
+    // The walls, red with bands that follow the slope.
+    const bool band = static_cast<int>(flat * 40) % 3 == 0;
+    return shade(160, 0.05f + 0.3f * light * (band ? 0.75f : 1.0f) + 0.03f * dither(u, v));
+  });
+  page(sdm, SDM_GOLD, [](int u, int v) { return sky_reflection(160, 32, u, v); });
+  page(sdm, SDM_STREETS, [](int u, int v) {
+    // The city's ground: blocks of roofs between lit streets.
+    const bool street = u % 64 < 10 || v % 64 < 10;
+    if (street) return (u % 64 == 5 || v % 64 == 5) ? shade(160, 0.6f) : shade(192, 0.2f);
+    return shade(64, 0.1f + 0.2f * lattice(u / 16, v / 16, 57));
   });
   out.push_back({"sdmmap.pcx", pcx_of(sdm, sky)});
   Canvas sdm2(256, 512);

@@ -430,52 +430,244 @@ s3d::Scene pkrova(uint32_t frames) {
 
 // --- The flights under the sky (sdm) ---------------------------------
 
-s3d::Scene sdm_terrain(uint32_t frames, int variant) {
+// A shot's own time u (0 to 1) as the scene's, for paths that run through
+// several shots.
+std::function<float(float)> within(float start, float share) {
+  return [=](float u) { return start + share * u; };
+}
+
+// Trees in a group: green cones on brown trunks, standing on the ground.
+void trees(Builder& b, const std::string& name, const std::function<float(float, float)>& ground,
+           const std::vector<std::pair<float, float>>& at) {
+  std::vector<s3d::Mesh> crowns, trunks;
+  for (size_t i = 0; i < at.size(); ++i) {
+    const auto [x, y] = at[i];
+    const float z = ground(x, y), tall = 1.0f + 0.3f * ((i * 7) % 4);
+    s3d::Mesh crown = cone("c", mat::FLAT, SDM_TREE_COLOUR, 34 * tall, 110 * tall, 7);
+    place(crown, {x, y, z + 30 * tall});
+    crowns.push_back(crown);
+    s3d::Mesh trunk = cylinder("t", mat::FLAT, SDM_TRUNK_COLOUR, 8 * tall, 32 * tall, 5);
+    place(trunk, {x, y, z});
+    trunks.push_back(trunk);
+  }
+  b.add(join(name + "c", crowns));
+  b.add(join(name + "t", trunks));
+}
+
+// A round tower of stone under a red cone.
+void tower(Builder& b, const std::string& name, Float3 at, float radius, float height) {
+  s3d::Mesh wall = cylinder(name, mat::FLAT, SDM_STONE_COLOUR, radius, height, 10);
+  place(wall, at);
+  b.add(wall);
+  s3d::Mesh roof = cone(name + "r", mat::FLAT, SDM_RED_COLOUR, radius * 1.25f, radius * 1.6f, 10);
+  place(roof, {at[0], at[1], at[2] + height});
+  b.add(roof);
+}
+
+// Step 12: over fields and hills on a clear day, after a golden glider.
+s3d::Scene sdm_hills(uint32_t frames) {
   Builder b(frames);
-  // Variant 0: hills; 2: the sea between rock stacks; 4: a deep canyon.
-  const float depth = variant == 4 ? 3.0f : 1.0f;
-  auto height = [variant, depth](float x, float y) { return hills(x + variant * 700, y) * depth - 80; };
-  if (variant == 2) {
-    for (s3d::Mesh& t : tiles("mer", mat::TEXTURE_GRID, SDM_WATER, 6000, 8, 3, [](float, float) { return -80.0f; }))
-      b.add(t);
-  } else {
-    for (s3d::Mesh& t : tiles("sol", mat::TEXTURE_GRID, SDM_TERRAIN, 6000, 8, 5, height)) b.add(t);
+  auto ground = [](float x, float y) { return hills(x, y) * 1.3f - 80; };
+  for (s3d::Mesh& t : tiles("sol", mat::TEXTURE_GRID, SDM_TERRAIN, 6000, 8, 5, ground)) b.add(t);
+  for (int g = 0; g < 6; ++g) {
+    std::vector<std::pair<float, float>> at;
+    for (int i = 0; i < 7; ++i) {
+      const float x = -2600.0f + g * 900 + 260 * std::sin(i * 2.1f + g), y = -200.0f + 230 * i - 500 * (g % 2);
+      at.push_back({x, y});
+    }
+    trees(b, "bois" + std::to_string(g), ground, at);
   }
-  const int rocks = variant == 2 ? 12 : 6;
-  for (int i = 0; i < rocks; ++i) {
-    const float tall = variant == 2 ? 220.0f + 60.0f * (i % 4) : 160 + 40.0f * i;
-    s3d::Mesh rock = box("roc" + std::to_string(i), mat::TEXTURE, SDM_ROCK, {-60, -60, -80}, {60, 60, tall});
-    const float side = i % 2 ? 1.0f : -1.0f;
-    place(rock, variant == 2 ? Float3{-2200.0f + i * 360, side * (260.0f + 90 * (i % 3)), 0}
-                             : Float3{-1400.0f + i * 560 + (variant % 2) * 200, 400.0f + ((i * 7 + variant) % 5) * 300, 0});
-    b.add(rock);
-  }
-  s3d::Mesh ship = sphere("vaisseau", mat::ENVMAP, SDM_CHROME, 40, 10, [](float lat, float) {
-    return 0.6f + 0.6f * std::sin(lat);
+  tower(b, "donjon", {650, 450, ground(650, 450) - 10}, 70, 340);
+  tower(b, "tourelle", {-900, 700, ground(-900, 700) - 10}, 45, 220);
+  auto glider = [](float u) { return Float3{-1800 + 3400 * u, 250 * std::sin(u * 2.4f), 230 + 50 * std::sin(u * 5)}; };
+  const NodeId w = b.add(wing("planeur", mat::ENVMAP, SDM_GOLD, 90));
+  b.path(w, glider);
+  b.node(w).rotations = {{0, 0, {1, 0, 0}}, {frames / 2, 0.5f, {1, 0, 0}}, {frames, 0.0f, {1, 0, 0}}};
+  const auto s1 = within(0, 0.45f), s2 = within(0.45f, 0.3f), s3 = within(0.75f, 0.25f);
+  b.shots({
+      {0.45f, [=](float u) { const Float3 g = glider(s1(u)); return Float3{g[0] - 520, g[1] - 280, g[2] + 140}; },
+       [=](float u) { return glider(s1(u)); }},
+      {0.3f, [=](float u) { return Float3{720 - 60 * u, 300, ground(720, 300) + 120}; },
+       [=](float u) { return glider(s2(u)); }},
+      {0.25f, [](float u) { return Float3{400 + 900 * u, -1100, 750 - 100 * u}; },
+       [](float u) { return Float3{2200 + 900 * u, 200, -100}; }},
   });
-  const NodeId n = b.add(ship);
-  b.spin(n, {0, 1, 0}, 1.0f);
-  const float fly = variant == 4 ? -40.0f : 120.0f;
-  b.path(n, [variant, fly](float u) { return Float3{-1800 + 3600 * u, 200 * std::sin(u * 4 + variant), fly + 30 * std::sin(u * 9)}; });
-  const float eye_z = variant == 4 ? 120.0f : 330.0f;
-  b.camera([variant, eye_z](float u) { return Float3{-2300 + 3600 * u, -900 + 150 * std::sin(u * 3 + variant), eye_z}; },
-           [variant, fly](float u) { return Float3{-1800 + 3600 * u, 200 * std::sin(u * 4 + variant), fly + 80}; });
   return b.done();
 }
 
+// A tower of glass: its four sides round one grid, a flat roof on top.
+void glass_tower(Builder& b, const std::string& name, float x, float y, float half, float height) {
+  s3d::Mesh sides = tower_sides(name, mat::TEXTURE_GRID, SDM_FACADE, half, -80, height);
+  place(sides, {x, y, 0});
+  b.add(sides);
+  s3d::Mesh roof = box(name + "t", mat::FLAT, SDM_BRIDGE_COLOUR, {-half, -half, height}, {half, half, height + 12});
+  place(roof, {x, y, 0});
+  b.add(roof);
+}
+
+// Step 13: the city on the water, fifty seconds long: five shots.
 s3d::Scene sdm_city(uint32_t frames) {
   Builder b(frames);
-  for (s3d::Mesh& t : tiles("mer", mat::TEXTURE_GRID, SDM_WATER, 7200, 8, 3, [](float, float) { return -80.0f; }))
+  // The water round the city's ground, tile for tile.
+  for (s3d::Mesh& t : tiles("mer", mat::TEXTURE_GRID, SDM_WATER, 9000, 9, 3, [](float, float) { return -80.0f; }))
+    if (std::fabs(t.translation[0]) > 3500 || t.translation[1] < -1500 || t.translation[1] > 2500) b.add(t);
+  for (s3d::Mesh& t : rect_tiles("rue", mat::TEXTURE_GRID, SDM_STREETS, -3500, 3500, -1500, 2500, 700, 3, -78))
     b.add(t);
   for (int i = 0; i < 24; ++i) {
-    const float x = -2800.0f + (i % 6) * 1100, y = -600.0f + (i / 6) * 900 + (i % 2) * 200;
-    const float h = 300.0f + ((i * 37) % 7) * 120;
-    s3d::Mesh tower = box("tour" + std::to_string(i), mat::TEXTURE_GRID, SDM_FACADE, {-120, -120, -80}, {120, 120, h});
-    place(tower, {x, y, 0});
-    b.add(tower);
+    const int col = i % 6, row = i / 6;
+    if (col == 3 && row == 1) continue;  // the square of the spire
+    const float x = -2750.0f + col * 1100, y = -600.0f + row * 900;
+    const float h = 420.0f + ((i * 37) % 7) * 150, half = 130.0f + 40 * ((i * 11) % 3);
+    glass_tower(b, "tour" + std::to_string(i), x, y, half, h);
   }
-  b.camera([](float u) { return Float3{-3200 + 6000 * u, -500 + 500 * std::sin(u * 6), 250 + 120 * std::sin(u * 4)}; },
-           [](float u) { return Float3{-2600 + 6000 * u, 300 + 400 * std::sin(u * 6 + 0.5f), 220}; });
+  // The spire on its square: a mirror needle under a ball.
+  const Float3 spire{550, 300, 0};
+  s3d::Mesh needle = weld(cylinder("fleche", mat::ENVMAP, SDM_CHROME, 70, 1700, 12));
+  place(needle, {spire[0], spire[1], -80});
+  b.add(needle);
+  s3d::Mesh ball = sphere("globe", mat::ENVMAP, SDM_GOLD, 150, 12);
+  place(ball, {spire[0], spire[1], 1700});
+  const NodeId globe = b.add(weld(ball));
+  b.spin(globe, {0, 0, 1}, 0.8f);
+  // A bridge from the city to the far shore, on piers.
+  b.add(box("pont", mat::FLAT, SDM_BRIDGE_COLOUR, {-300, 2450, 60}, {-120, 4300, 90}));
+  for (int i = 0; i < 4; ++i)
+    b.add(box("pile" + std::to_string(i), mat::FLAT, SDM_STONE_COLOUR, {-240, 2700.0f + i * 450, -80},
+              {-180, 2760.0f + i * 450, 60}));
+  b.shots({
+      // Low over the water towards the city.
+      {0.18f, [](float u) { return Float3{-4300 + 1500 * u, -1700 + 500 * u, 110 + 40 * u}; },
+       [](float u) { return Float3{-1500 + 1000 * u, 300, 260}; }},
+      // Down the street between the first two rows of towers.
+      {0.22f, [](float u) { return Float3{-3300 + 5600 * smooth(u), -150, 150 + 60 * std::sin(u * 4)}; },
+       [](float u) { return Float3{-2500 + 5600 * smooth(u), -150 + 200 * std::sin(u * 3), 170}; }},
+      // Round the spire, coming down.
+      {0.25f,
+       [=](float u) {
+         const float a = PI + 1.6f * PI * u;
+         return Float3{spire[0] + 1000 * std::cos(a), spire[1] + 1000 * std::sin(a), 1500 - 700 * u};
+       },
+       [=](float u) { return Float3{spire[0], spire[1], 1400 - 500 * u}; }},
+      // Up over the roofs, looking down on the streets.
+      {0.17f, [](float u) { return Float3{2600 - 2400 * u, -1400 + 300 * u, 500 + 1500 * smooth(u)}; },
+       [](float u) { return Float3{800 - 1800 * u, 900, -80}; }},
+      // Out over the bridge and down to the water.
+      {0.18f, [](float u) { return Float3{-600 + 200 * u, 1900 + 1600 * u, 900 - 800 * smooth(u)}; },
+       [](float u) { return Float3{-210, 3600 + 1200 * u, 40}; }},
+  });
+  return b.done();
+}
+
+// Step 14: a grey sea under a storm, rock stacks, a lighthouse, a boat.
+s3d::Scene sdm_sea(uint32_t frames) {
+  Builder b(frames);
+  for (s3d::Mesh& t : tiles("mer", mat::TEXTURE_GRID, SDM_WATER, 6000, 8, 3, [](float, float) { return -80.0f; }))
+    b.add(t);
+  for (int i = 0; i < 12; ++i) {
+    const float tall = 200.0f + 70.0f * ((i * 5) % 4), side = i % 2 ? 1.0f : -1.0f;
+    s3d::Mesh rock = weld(cylinder("roc" + std::to_string(i), mat::TEXTURE, SDM_ROCK, 70 + 10.0f * (i % 3), tall, 7));
+    place(rock, {2200.0f - i * 360, side * (260.0f + 90 * (i % 3)), -80});
+    b.add(rock);
+  }
+  // The lighthouse: white and red rings, a gallery, the lamp, a cap.
+  const Float3 light{-2000, 420, -80};
+  for (int i = 0; i < 5; ++i) {
+    s3d::Mesh ring = cylinder("phare" + std::to_string(i), mat::FLAT, i % 2 ? SDM_RED_COLOUR : SDM_WHITE_COLOUR,
+                              70 - 6.0f * i, 90, 10);
+    place(ring, {light[0], light[1], light[2] + 90.0f * i});
+    b.add(ring);
+  }
+  s3d::Mesh lamp = cylinder("lanterne", mat::FLAT, SDM_LAMP_COLOUR, 34, 50, 8);
+  place(lamp, {light[0], light[1], light[2] + 450});
+  b.add(lamp);
+  s3d::Mesh cap = cone("coiffe", mat::FLAT, SDM_RED_COLOUR, 46, 50, 8);
+  place(cap, {light[0], light[1], light[2] + 500});
+  b.add(cap);
+  // A sailing boat beating along the coast.
+  auto boat = [](float u) { return Float3{-600 - 700 * u, -420, -80}; };
+  const NodeId hull = b.add(box("coque", mat::FLAT, SDM_HULL_COLOUR, {-70, -22, -10}, {70, 22, 20}));
+  b.path(hull, boat);
+  s3d::Mesh sail = make_mesh("voile", mat::FLAT, SDM_SAIL_COLOUR);
+  sail.vertices = {{-50, 0, 25}, {40, 0, 25}, {-10, 0, 190}};
+  sail.faces = {{0, 1, 2}, {0, 2, 1}};  // both sides
+  const NodeId v = b.add(sail);
+  b.path(v, boat);
+  const auto s1 = within(0, 0.55f);
+  b.shots({
+      {0.55f, [=](float u) { return Float3{2400 - 3000 * s1(u), -60 + 140 * std::sin(u * 5), 70 + 30 * u}; },
+       [=](float u) { return Float3{1600 - 3000 * s1(u), 80 * std::sin(u * 4), 60}; }},
+      {0.45f,
+       [=](float u) {
+         const float a = -0.6f - 1.9f * u;
+         return Float3{light[0] + 800 * std::cos(a), light[1] + 800 * std::sin(a), 250 - 120 * u};
+       },
+       [=](float) { return Float3{light[0], light[1], light[2] + 300}; }},
+  });
+  return b.done();
+}
+
+// A winding gorge along Y through a plateau, for step 16.
+float gorge_x(float y) { return 380 * std::sin(y / 850.0f); }
+float canyon_ground(float x, float y) {
+  const float off = std::fabs(x - gorge_x(y));
+  const float wall = std::clamp((off - 190) / 260, 0.0f, 1.0f);
+  return -140 + 420 * wall * wall * (3 - 2 * wall) + 25 * std::sin(x * 0.013f + y * 0.007f);
+}
+
+// Step 16: down a red canyon at dusk, under a stone arch.
+s3d::Scene sdm_canyon(uint32_t frames) {
+  Builder b(frames);
+  for (s3d::Mesh& t : tiles("gorge", mat::TEXTURE, SDM_CANYON, 6000, 10, 7, canyon_ground)) b.add(t);
+  s3d::Mesh arch = torus("arche", mat::TEXTURE, SDM_CANYON, 420, 60, 13);
+  for (Float3& p : arch.vertices) p = {p[0], p[2], p[1]};  // upright, across the gorge
+  for (auto& f : arch.faces) std::swap(f[1], f[2]);       // the swap above mirrors: turn faces back out
+  place(arch, {gorge_x(-300), -300, 0});
+  b.add(weld(arch));
+  for (int i = 0; i < 6; ++i) {
+    const float y = 2200.0f - i * 800, x = gorge_x(y) + (i % 2 ? 150.0f : -150.0f);
+    s3d::Mesh spire = weld(cylinder("aiguille" + std::to_string(i), mat::TEXTURE, SDM_CANYON, 34, 240 + 40.0f * (i % 3), 7));
+    place(spire, {x, y, -140});
+    b.add(spire);
+  }
+  auto along = [](float u) { return 2300 - 4300 * u; };
+  const auto s1 = within(0, 0.6f), s2 = within(0.6f, 0.4f);
+  b.shots({
+      {0.6f, [=](float u) { const float y = along(s1(u)); return Float3{gorge_x(y), y, -40 + 30 * std::sin(u * 6)}; },
+       [=](float u) { const float y = along(s1(u)) - 600; return Float3{gorge_x(y), y, -70}; }},
+      {0.4f, [=](float u) { const float y = along(s2(u)); return Float3{gorge_x(y) + 700, y + 300, 520}; },
+       [=](float u) { const float y = along(s2(u)) - 500; return Float3{gorge_x(y), y, -140}; }},
+  });
+  return b.done();
+}
+
+float dunes(float x, float y) { return 60 * std::sin(x / 310.0f + 0.9f * std::sin(y / 520.0f)) + 35 * std::sin(y / 230.0f) - 70; }
+
+// Step 17: over golden dunes through stone arches towards the low sun.
+s3d::Scene sdm_sun(uint32_t frames) {
+  Builder b(frames);
+  for (s3d::Mesh& t : tiles("dune", mat::TEXTURE, SDM_DUNES, 6000, 8, 6, dunes)) b.add(t);
+  // The sun, far away and drawn before everything.
+  s3d::Mesh sun = disc("soleil", mat::BACKDROP, SDM_SUN, 520, 25);
+  place(sun, {0, 3000, 500});
+  b.add(sun);
+  for (int i = 0; i < 5; ++i) {
+    s3d::Mesh arch = torus("arche" + std::to_string(i), mat::TEXTURE, SDM_ROCK, 300, 45, 12);
+    place(arch, {0, -1200.0f + i * 800, 200});
+    const NodeId n = b.add(arch);
+    b.node(n).rotations = {{0, 0, {1, 0, 0}}, {1, PI / 2, {1, 0, 0}}, {b.frames(), PI / 2, {1, 0, 0}}};
+  }
+  for (int i = 0; i < 3; ++i) {
+    s3d::Mesh p = pyramid("pyramide" + std::to_string(i), mat::TEXTURE, SDM_DUNES, 260 - 60.0f * i, 380 - 90.0f * i);
+    const float x = -1300.0f + 420 * i, y = 800.0f + 380 * i;
+    place(p, {x, y, dunes(x, y) - 20});
+    b.add(p);
+  }
+  b.shots({
+      {0.6f, [](float u) { return Float3{60 * std::sin(u * 5), -2000 + 2600 * u, 160 + 80 * u}; },
+       [](float u) { return Float3{0, -1200 + 2600 * u, 230 + 60 * u}; }},
+      {0.4f, [](float u) { return Float3{-300 - 500 * u, -200 + 900 * u, 60 + 60 * u}; },
+       [](float u) { return Float3{-1000 + 300 * u, 2400, 350 - 50 * u}; }},
+  });
   return b.done();
 }
 
@@ -488,26 +680,6 @@ s3d::Scene sdm3(uint32_t frames) {
   }
   b.camera([](float u) { return Float3{500 * std::sin(u * 4), -700 * std::cos(u * 4), 120 * std::sin(u * 7)}; },
            [](float) { return Float3{0, 0, 0}; });
-  return b.done();
-}
-
-s3d::Scene sdm5(uint32_t frames) {
-  Builder b(frames);
-  for (s3d::Mesh& t : tiles("sol", mat::TEXTURE_GRID, SDM_TERRAIN, 6000, 8, 5,
-                            [](float x, float y) { return hills(x, y) * 1.5f - 80; }))
-    b.add(t);
-  // The sun, far away and drawn before everything.
-  s3d::Mesh sun = disc("soleil", mat::BACKDROP, SDM_SUN, 520, 25);
-  place(sun, {0, 3000, 500});
-  b.add(sun);
-  for (int i = 0; i < 5; ++i) {
-    s3d::Mesh arch = torus("arche" + std::to_string(i), mat::TEXTURE, SDM_ROCK, 300, 45, 12);
-    place(arch, {0, -1200.0f + i * 800, 200});
-    const NodeId n = b.add(arch);
-    b.node(n).rotations = {{0, 0, {1, 0, 0}}, {1, PI / 2, {1, 0, 0}}, {b.frames(), PI / 2, {1, 0, 0}}};
-  }
-  b.camera([](float u) { return Float3{60 * std::sin(u * 5), -2000 + 3400 * u, 160 + 120 * u}; },
-           [](float u) { return Float3{0, -1200 + 3400 * u, 220 + 100 * u}; });
   return b.done();
 }
 
@@ -588,12 +760,12 @@ std::vector<SceneFile> build_scenes(const SceneLengths& l) {
       {"credits.3ds", credits(l.of("credits.3ds"))},
       {"passe1.3ds", passe1(l.of("passe1.3ds"))},
       {"pkrova.3ds", pkrova(l.of("pkrova.3ds"))},
-      {"sdm0.3ds", sdm_terrain(l.of("sdm0.3ds"), 0)},
+      {"sdm0.3ds", sdm_hills(l.of("sdm0.3ds"))},
       {"sdm1.3ds", sdm_city(l.of("sdm1.3ds"))},
-      {"sdm2.3ds", sdm_terrain(l.of("sdm2.3ds"), 2)},
+      {"sdm2.3ds", sdm_sea(l.of("sdm2.3ds"))},
       {"sdm3.3ds", sdm3(l.of("sdm3.3ds"))},
-      {"sdm4.3ds", sdm_terrain(l.of("sdm4.3ds"), 4)},
-      {"sdm5.3ds", sdm5(l.of("sdm5.3ds"))},
+      {"sdm4.3ds", sdm_canyon(l.of("sdm4.3ds"))},
+      {"sdm5.3ds", sdm_sun(l.of("sdm5.3ds"))},
       {"transit.3ds", transit(l.of("transit.3ds"))},
       {"logo.3ds", logo(l.of("logo.3ds"))},
       {"recurs.3ds", recurs(l.of("recurs.3ds"))},

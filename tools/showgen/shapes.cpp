@@ -238,6 +238,47 @@ s3d::Mesh box_open_front(const std::string& name, const std::string& material, i
   return m;
 }
 
+s3d::Mesh cone(const std::string& name, const std::string& material, int page, float radius, float height,
+               int segments) {
+  s3d::Mesh m = make_mesh(name, material, page);
+  const float pi = 3.14159265f;
+  for (int i = 0; i < segments; ++i) {
+    const float a = 2 * pi * i / segments;
+    m.vertices.push_back({radius * std::cos(a), radius * std::sin(a), 0});
+  }
+  m.vertices.push_back({0, 0, height});
+  const auto top = static_cast<uint16_t>(segments);
+  for (int i = 0; i < segments; ++i)
+    m.faces.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>((i + 1) % segments), top});
+  return m;
+}
+
+s3d::Mesh pyramid(const std::string& name, const std::string& material, int page, float half, float height) {
+  s3d::Mesh m = make_mesh(name, material, page);
+  m.vertices = {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}, {0, 0, height}};
+  m.faces = {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}, {0, 2, 1}, {0, 3, 2}};
+  return m;
+}
+
+s3d::Mesh wing(const std::string& name, const std::string& material, int page, float span) {
+  s3d::Mesh m = make_mesh(name, material, page);
+  const float h = span / 2;
+  m.vertices = {{h * 1.2f, 0, 0}, {-h * 0.8f, -h, 0}, {-h * 0.8f, h, 0}, {-h * 0.5f, 0, h * 0.25f}, {-h * 0.5f, 0, -h * 0.12f}};
+  m.faces = {{0, 3, 1}, {0, 2, 3}, {1, 3, 2}, {0, 1, 4}, {0, 4, 2}, {1, 2, 4}};
+  return m;
+}
+
+s3d::Mesh tower_sides(const std::string& name, const std::string& material, int page, float half, float bottom,
+                      float top) {
+  const float cx[5] = {-half, half, half, -half, -half}, cy[5] = {-half, -half, half, half, -half};
+  auto point = [&](int j, int k) { return Float3{cx[j], cy[j], top - (top - bottom) * k / 4}; };
+  s3d::Mesh m = grid(name, material, page, 5, point);
+  // Facing out: the first face's normal points away from the axis.
+  const Float3 n = face_normal(m, 0), v = m.vertices[m.faces[0][0]], w = m.vertices[m.faces[0][1]];
+  const float out = n[0] * (v[0] + w[0]) + n[1] * (v[1] + w[1]);
+  return out < 0 ? grid(name, material, page, 5, point, true) : m;
+}
+
 s3d::Mesh join(const std::string& name, const std::vector<s3d::Mesh>& parts) {
   s3d::Mesh m = make_mesh(name, parts.front().material, parts.front().colour);
   for (const s3d::Mesh& p : parts) {

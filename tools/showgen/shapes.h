@@ -82,6 +82,20 @@ s3d::Mesh lay_along_x(s3d::Mesh m);
 // A box without its side that faces -Y, for a panel laid over that side.
 s3d::Mesh box_open_front(const std::string& name, const std::string& material, int page, Float3 lo, Float3 hi);
 
+// A cone standing on the XY plane at the origin, point up.
+s3d::Mesh cone(const std::string& name, const std::string& material, int page, float radius, float height,
+               int segments);
+// A four-sided pyramid on the XY plane at the origin.
+s3d::Mesh pyramid(const std::string& name, const std::string& material, int page, float half, float height);
+// A delta wing pointing along +X, thin, with a ridge above and a keel below.
+s3d::Mesh wing(const std::string& name, const std::string& material, int page, float span);
+// The sides of an upright square tower as one closed s x s grid (s = 5:
+// one column of vertices at each corner, the first again at the end):
+// a grid-mapped texture goes round the four sides across and from the
+// top down.
+s3d::Mesh tower_sides(const std::string& name, const std::string& material, int page, float half, float bottom,
+                      float top);
+
 // Joins meshes into one (same material and page as the first).
 s3d::Mesh join(const std::string& name, const std::vector<s3d::Mesh>& parts);
 
