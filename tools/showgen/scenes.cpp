@@ -695,20 +695,61 @@ s3d::Scene transit(uint32_t frames) {
   return b.done();
 }
 
+// Step 19, fifty seconds under the logo: slabs that fade in, first in a
+// row, then wheeling round the mirror rings, then in a row again, seen
+// from five places.
 s3d::Scene logo(uint32_t frames) {
   Builder b(frames);
-  // Slabs that fade in through their masks, turning in front of the waves.
+  auto slab_at = [](int i, float u) {
+    const Float3 row{-260.0f + i * 130, 0, -60};
+    const float a = 2 * PI * i / 5 + 2.5f * u, r = 300;
+    const Float3 ring{r * std::cos(a), r * std::sin(a), -40 + 60 * std::sin(a * 2)};
+    // Row, wheel, row: the blend eases in and out.
+    const float w = u < 0.3f ? 0 : u < 0.4f ? smooth((u - 0.3f) / 0.1f) : u < 0.75f ? 1 : u < 0.85f ? 1 - smooth((u - 0.75f) / 0.1f) : 0;
+    return Float3{row[0] + (ring[0] - row[0]) * w, row[1] + (ring[1] - row[1]) * w, row[2] + (ring[2] - row[2]) * w};
+  };
   for (int i = 0; i < 5; ++i) {
+    // Tilted back, so that the camera overhead sees their faces too.
     s3d::Mesh slab = panel("dalle" + std::to_string(i), mat::FADE_GRID, LOGMAP_TILE, 110, 110, 3);
-    place(slab, {-260.0f + i * 130, 0, -60});
+    for (Float3& v : slab.vertices) v = {v[0], v[1] * 0.76f + v[2] * 0.64f, -v[1] * 0.64f + v[2] * 0.76f};
     const NodeId n = b.add(slab);
     b.spin(n, {0, 0, 1}, 0.6f + 0.15f * i);
+    b.path(n, [=](float u) { return slab_at(i, u); });
   }
-  s3d::Mesh ring = torus("anneau", mat::ENVMAP, LOGMAP_CHROME, 120, 25, 12);
-  const NodeId r = b.add(ring);
+  const NodeId r = b.add(weld(torus("anneau", mat::ENVMAP, LOGMAP_CHROME, 120, 25, 17)));
   b.spin(r, {1, 1, 0}, 1.1f);
-  b.path(r, [](float u) { return Float3{180 * std::sin(u * 6), 120, 40 + 30 * std::cos(u * 6)}; });
-  b.camera([](float u) { return Float3{60 * std::sin(u * 2), -600, 40}; }, [](float) { return Float3{0, 0, 0}; });
+  b.path(r, [](float u) { return Float3{180 * std::sin(u * 9), 120 - 160 * std::sin(u * 3), 40 + 30 * std::cos(u * 6)}; });
+  const NodeId small = b.add(weld(torus("anneau2", mat::ENVMAP, LOGMAP_CHROME, 60, 14, 13)));
+  b.spin(small, {0.3f, 1, 0.2f}, -1.7f);
+  b.path(small, [](float u) { return Float3{-220 * std::cos(u * 7), 200 * std::sin(u * 7), 120 * std::sin(u * 4)}; });
+  for (int i = 0; i < 3; ++i) {
+    const NodeId ball = b.add(weld(sphere("perle" + std::to_string(i), mat::ENVMAP, LOGMAP_CHROME, 26, 9)));
+    b.path(ball, [i](float u) {
+      const float a = u * 12 + i * 2.1f;
+      return Float3{420 * std::cos(a), 420 * std::sin(a), 140 * std::sin(a * 0.5f + i)};
+    });
+  }
+  b.shots({
+      // The slabs appear in their row: in slowly from the front.
+      {0.2f, [](float u) { return Float3{60 * std::sin(u * 2), -950 + 350 * smooth(u), 60}; },
+       [](float) { return Float3{0, 0, -20}; }},
+      // Close by the big ring, turning round it.
+      {0.18f, [](float u) { return Float3{-380 + 500 * u, -380, 180 - 60 * u}; },
+       [](float u) { return Float3{-60 + 120 * u, 40, 20}; }},
+      // Low, under the wheel of slabs.
+      {0.2f,
+       [](float u) {
+         const float a = -PI / 2 + 1.4f * u;
+         return Float3{620 * std::cos(a), 620 * std::sin(a), -260 + 60 * u};
+       },
+       [](float) { return Float3{0, 0, 0}; }},
+      // From high above, looking down on the wheel.
+      {0.2f, [](float u) { return Float3{-200 + 400 * u, -300, 760 - 120 * u}; },
+       [](float) { return Float3{0, 0, -40}; }},
+      // Back to the front, pulling away as the row closes.
+      {0.22f, [](float u) { return Float3{-160 * (1 - u), -500 - 450 * smooth(u), 160 - 100 * u}; },
+       [](float) { return Float3{0, 0, -20}; }},
+  });
   return b.done();
 }
 
