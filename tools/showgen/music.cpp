@@ -168,7 +168,7 @@ std::vector<int16_t> tom() {
 enum Ins : uint8_t { KICK = 1, SNARE, HAT, OPEN_HAT, BASS, PAD, LEAD, PLUCK, STEAM, BELL, TOM };
 enum Ch { C_KICK, C_SNARE, C_HAT, C_BASS, C_PAD1, C_PAD2, C_PAD3, C_LEAD, C_ARP, C_FX, CHANNELS };
 
-// Where each part stands, as XM panning (0 left, 128 centre, 255 right):
+// Where each instrument stands, as XM panning (0 left, 128 centre, 255 right):
 // the low end in the middle, the pads spread wide, the rest placed around.
 constexpr uint8_t PAN_PAD[3] = {0x00, 0xFF, 0x80};
 constexpr uint8_t PAN_ARP[2] = {0x20, 0xE0};
@@ -182,14 +182,14 @@ struct Chord {
 
 enum class Drums { None, Light, Four, Break, Half, Roll, Toms };
 
-enum Part : unsigned { BASS_LINE = 1, PADS = 2, LEAD_LINE = 4, ARP = 8, BELLS = 16 };
+enum Voices : unsigned { BASS_LINE = 1, PADS = 2, LEAD_LINE = 4, ARP = 8, BELLS = 16 };
 
 struct Section {
   int first, last;  // orders
   int key;          // semitones above the home key, for chords and melody
   Chord chords[4];  // one a bar
   Drums drums;
-  unsigned parts;
+  unsigned voices;
   float level_from, level_to;  // loudness over the section, 1 = full
   int base;         // a melody's lowest note
   uint32_t seed;
@@ -222,7 +222,7 @@ const Section SECTIONS[] = {
     {43, 44, 5, {AM, EM, F, G}, Drums::Break, BASS_LINE | PADS | ARP, 0.8f, 0.8f, 60, 8},
     // The tunnel: toms instead of the kit, low and dark.
     {45, 47, 5, {AM, AM, F, EM}, Drums::Toms, BASS_LINE | PADS, 0.6f, 0.7f, 57, 9},
-    // The canyons: the loudest part, a fifth up.
+    // The canyons: the loudest stretch, a fifth up.
     {48, 50, 7, {AM, F, C, G}, Drums::Four, BASS_LINE | PADS | LEAD_LINE | ARP, 1.0f, 1.0f, 64, 10},
     {51, 54, 7, {F, G, AM, AM}, Drums::Four, BASS_LINE | PADS | LEAD_LINE | ARP | BELLS, 1.0f, 1.0f, 66, 24},
     // The logo: from pads alone back to the band, in a major colour.
@@ -319,21 +319,21 @@ void harmony(xm::Pattern& p, const Section& sec, int order, int order_in_section
     const int r = bar * 16;
     const int root = 37 + (c.root + sec.key + 12) % 12;  // octave 3
     const int third = root + (c.minor ? 3 : 4), fifth = root + 7;
-    if ((sec.parts & PADS) && (bar == 0 || c.root != sec.chords[bar - 1].root || order_in_section == 0)) {
+    if ((sec.voices & PADS) && (bar == 0 || c.root != sec.chords[bar - 1].root || order_in_section == 0)) {
       const int vol = quiet_section ? 46 : 30;
       const int tones[3] = {root + 12, third + 12, fifth + 12};
       for (int v = 0; v < 3; ++v)
         p.at(r, C_PAD1 + v, CHANNELS) = {static_cast<uint8_t>(tones[v]), PAD, volume(vol - (v == 2 ? 4 : 0), level), 0x08,
                                          PAN_PAD[v]};
     }
-    if (sec.parts & BASS_LINE) {
+    if (sec.voices & BASS_LINE) {
       const bool driving = sec.drums == Drums::Four || sec.drums == Drums::Roll;
       for (int s = 0; s < 16; s += driving ? 2 : 4) {
         const int note = (s == 6 || s == 14) && !driving ? root - 12 + 7 : root - 12 + (s % 8 == 4 && driving ? 12 : 0);
         p.at(r + s, C_BASS, CHANNELS) = {static_cast<uint8_t>(note), BASS, volume(s % 4 ? 40 : 52, level), 0, 0};
       }
     }
-    if (sec.parts & ARP) {
+    if (sec.voices & ARP) {
       // Plucks bounce between the sides.
       const int tones[4] = {root + 12, third + 12, fifth + 12, root + 24};
       for (int s = 0; s < 16; s += 2)
@@ -341,7 +341,7 @@ void harmony(xm::Pattern& p, const Section& sec, int order, int order_in_section
                                         PLUCK, volume((quiet_section ? 36 : 24) + (s == 0 ? 10 : 0), level), 0x08,
                                         PAN_ARP[(s / 2) % 2]};
     }
-    if ((sec.parts & BELLS) && bar % 2 == 0)
+    if ((sec.voices & BELLS) && bar % 2 == 0)
       p.at(r, C_FX, CHANNELS) = {static_cast<uint8_t>(fifth + 24), BELL, volume(32, level), 0x08,
                                  static_cast<uint8_t>(bar == 0 ? 0xD8 : 0x28)};
     for (int s = 2; s < 16; s += 4)
@@ -353,7 +353,7 @@ void harmony(xm::Pattern& p, const Section& sec, int order, int order_in_section
 // A two-bar motif per section, answered with a variation; each order of
 // the section plays it again with a little change.
 void melody(xm::Pattern& p, const Section& sec, int order_in_section, float level) {
-  if (!(sec.parts & LEAD_LINE)) return;
+  if (!(sec.voices & LEAD_LINE)) return;
   Random motif_random(sec.seed * 7919);
   struct Step {
     int row, degree, length;

@@ -31,7 +31,7 @@ struct Box {
 // The pixels a run's glyphs cover, in picture coordinates.
 Box ink_box(const TextRun& run);
 
-// The texts of one picture, laid out in the part of it that is shown: a
+// The texts of one picture, laid out in the area of it that is shown: a
 // texture's text lies on one 256 x 256 page.
 struct TextLayout {
   std::string picture;
