@@ -112,6 +112,24 @@ int Canvas::text_width(const std::string& utf8, int size, const char* font) {
   return lay_out(utf8, size, font, [](FT_GlyphSlot, int) {});
 }
 
+TextExtent Canvas::measure(const std::string& utf8, int size, const char* font) {
+  TextExtent e;
+  bool inked = false;
+  e.advance = lay_out(utf8, size, font, [&](FT_GlyphSlot g, int pen) {
+    const FT_Bitmap& b = g->bitmap;
+    if (b.width == 0 || b.rows == 0) return;
+    const int l = pen + g->bitmap_left, r = l + static_cast<int>(b.width);
+    const int t = -g->bitmap_top, bo = t + static_cast<int>(b.rows);
+    if (!inked) e = {0, l, r, t, bo};
+    e.left = std::min(e.left, l);
+    e.right = std::max(e.right, r);
+    e.top = std::min(e.top, t);
+    e.bottom = std::max(e.bottom, bo);
+    inked = true;
+  });
+  return e;
+}
+
 int Canvas::text(const std::string& utf8, int x, int baseline, int size, uint8_t first, uint8_t last,
                  const char* font) {
   return lay_out(utf8, size, font, [&](FT_GlyphSlot g, int pen) {

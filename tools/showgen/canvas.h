@@ -8,6 +8,14 @@
 
 namespace tk::showgen {
 
+// Where a text's ink lies, from FreeType's glyph boxes and advances:
+// columns from the pen's start, rows from the baseline (up is negative).
+struct TextExtent {
+  int advance = 0;        // the pen's travel, kerning included
+  int left = 0, right = 0;  // ink columns [left, right)
+  int top = 0, bottom = 0;  // ink rows [top, bottom)
+};
+
 struct Rgb {
   int r, g, b;  // 0..63
 };
@@ -51,6 +59,7 @@ class Canvas {
   void text_centred(const std::string& utf8, int centre_x, int baseline, int size, uint8_t first, uint8_t last,
                     const char* font = nullptr);
   static int text_width(const std::string& utf8, int size, const char* font = nullptr);
+  static TextExtent measure(const std::string& utf8, int size, const char* font = nullptr);
 
  private:
   int width_, height_;

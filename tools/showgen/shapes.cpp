@@ -1,5 +1,6 @@
 #include "shapes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tk::showgen {
@@ -146,6 +147,136 @@ s3d::Mesh cloud(const std::string& name, const std::string& material, int colour
   s3d::Mesh m = make_mesh(name, material, colour);
   for (int i = 0; i < count; ++i) m.vertices.push_back(point(i));
   return m;
+}
+
+s3d::Mesh disc(const std::string& name, const std::string& material, int page, float radius, int s) {
+  const float pi = 3.14159265f;
+  // The centre row is a small ring, not a point: faces of no area have no normal.
+  auto point = [&](int j, int k) {
+    const float r = radius * (0.01f + 0.99f * j / (s - 1)), a = 2 * pi * k / (s - 1);
+    return Float3{r * std::cos(a), 0.0f, r * std::sin(a)};
+  };
+  s3d::Mesh m = grid(name, material, page, s, point);
+  const auto& f = m.faces.front();
+  const Float3 a = m.vertices[f[0]], b = m.vertices[f[1]], c = m.vertices[f[2]];
+  const float ny = (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]);
+  return ny > 0 ? grid(name, material, page, s, point, true) : m;
+}
+
+s3d::Mesh weld(s3d::Mesh mesh) {
+  std::vector<Float3> kept;
+  std::vector<uint16_t> index(mesh.vertices.size());
+  for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+    const Float3& v = mesh.vertices[i];
+    size_t j = 0;
+    while (j < kept.size() && std::fabs(kept[j][0] - v[0]) + std::fabs(kept[j][1] - v[1]) + std::fabs(kept[j][2] - v[2]) > 0.05f)
+      ++j;
+    if (j == kept.size()) kept.push_back(v);
+    index[i] = static_cast<uint16_t>(j);
+  }
+  std::vector<std::array<uint16_t, 3>> faces;
+  for (const auto& f : mesh.faces) {
+    const std::array<uint16_t, 3> g = {index[f[0]], index[f[1]], index[f[2]]};
+    if (g[0] != g[1] && g[1] != g[2] && g[0] != g[2]) faces.push_back(g);  // faces that closed up at a pole go
+  }
+  mesh.vertices = std::move(kept);
+  mesh.faces = std::move(faces);
+  return mesh;
+}
+
+namespace {
+
+Float3 face_normal(const s3d::Mesh& m, size_t face) {
+  const auto& f = m.faces[face];
+  const Float3 a = m.vertices[f[0]], b = m.vertices[f[1]], c = m.vertices[f[2]];
+  const Float3 e1{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  return {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+}
+
+}  // namespace
+
+s3d::Mesh ring_wall(const std::string& name, const std::string& material, int page, float radius, float bottom,
+                    float top, int s) {
+  const float pi = 3.14159265f;
+  auto point = [&](int j, int k) {
+    const float a = 2 * pi * j / (s - 1), z = top - (top - bottom) * k / (s - 1);
+    return Float3{radius * std::cos(a), radius * std::sin(a), z};
+  };
+  s3d::Mesh m = grid(name, material, page, s, point);
+  // Facing the axis: the first face's normal points back towards it.
+  const Float3 n = face_normal(m, 0), v = m.vertices[m.faces[0][0]];
+  return n[0] * v[0] + n[1] * v[1] > 0 ? grid(name, material, page, s, point, true) : m;
+}
+
+std::vector<s3d::Mesh> rect_tiles(const std::string& name, const std::string& material, int page, float x0, float x1,
+                                  float y0, float y1, float tile, int s, float z, bool below) {
+  std::vector<s3d::Mesh> out;
+  const int nx = std::max(1, static_cast<int>(std::lround((x1 - x0) / tile)));
+  const int ny = std::max(1, static_cast<int>(std::lround((y1 - y0) / tile)));
+  const float wx = (x1 - x0) / nx, wy = (y1 - y0) / ny;
+  for (int ty = 0; ty < ny; ++ty)
+    for (int tx = 0; tx < nx; ++tx) {
+      const float ax = x0 + tx * wx, ay = y0 + ty * wy;
+      s3d::Mesh m = grid(name + std::to_string(ty * nx + tx), material, page, s, [&](int j, int k) {
+        return Float3{ax + wx * j / (s - 1), ay + wy * k / (s - 1), z};
+      }, below);
+      m.translation = {ax + wx / 2, ay + wy / 2, z};
+      out.push_back(std::move(m));
+    }
+  return out;
+}
+
+s3d::Mesh lay_along_x(s3d::Mesh m) {
+  for (Float3& v : m.vertices) v = {v[2], v[1], -v[0]};
+  m.translation = {m.translation[2], m.translation[1], -m.translation[0]};
+  return m;
+}
+
+s3d::Mesh box_open_front(const std::string& name, const std::string& material, int page, Float3 lo, Float3 hi) {
+  s3d::Mesh m = box(name, material, page, lo, hi);
+  m.faces.erase(m.faces.begin() + 4, m.faces.begin() + 6);  // the y = lo side
+  return m;
+}
+
+s3d::Mesh cone(const std::string& name, const std::string& material, int page, float radius, float height,
+               int segments) {
+  s3d::Mesh m = make_mesh(name, material, page);
+  const float pi = 3.14159265f;
+  for (int i = 0; i < segments; ++i) {
+    const float a = 2 * pi * i / segments;
+    m.vertices.push_back({radius * std::cos(a), radius * std::sin(a), 0});
+  }
+  m.vertices.push_back({0, 0, height});
+  const auto top = static_cast<uint16_t>(segments);
+  for (int i = 0; i < segments; ++i)
+    m.faces.push_back({static_cast<uint16_t>(i), static_cast<uint16_t>((i + 1) % segments), top});
+  return m;
+}
+
+s3d::Mesh pyramid(const std::string& name, const std::string& material, int page, float half, float height) {
+  s3d::Mesh m = make_mesh(name, material, page);
+  m.vertices = {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}, {0, 0, height}};
+  m.faces = {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}, {0, 2, 1}, {0, 3, 2}};
+  return m;
+}
+
+s3d::Mesh wing(const std::string& name, const std::string& material, int page, float span) {
+  s3d::Mesh m = make_mesh(name, material, page);
+  const float h = span / 2;
+  m.vertices = {{h * 1.2f, 0, 0}, {-h * 0.8f, -h, 0}, {-h * 0.8f, h, 0}, {-h * 0.5f, 0, h * 0.25f}, {-h * 0.5f, 0, -h * 0.12f}};
+  m.faces = {{0, 3, 1}, {0, 2, 3}, {1, 3, 2}, {0, 1, 4}, {0, 4, 2}, {1, 2, 4}};
+  return m;
+}
+
+s3d::Mesh tower_sides(const std::string& name, const std::string& material, int page, float half, float bottom,
+                      float top) {
+  const float cx[5] = {-half, half, half, -half, -half}, cy[5] = {-half, -half, half, half, -half};
+  auto point = [&](int j, int k) { return Float3{cx[j], cy[j], top - (top - bottom) * k / 4}; };
+  s3d::Mesh m = grid(name, material, page, 5, point);
+  // Facing out: the first face's normal points away from the axis.
+  const Float3 n = face_normal(m, 0), v = m.vertices[m.faces[0][0]], w = m.vertices[m.faces[0][1]];
+  const float out = n[0] * (v[0] + w[0]) + n[1] * (v[1] + w[1]);
+  return out < 0 ? grid(name, material, page, 5, point, true) : m;
 }
 
 s3d::Mesh join(const std::string& name, const std::vector<s3d::Mesh>& parts) {
