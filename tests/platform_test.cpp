@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "display/vga.h"
+#include "platform/audio_clock.h"
 #include "support.h"
 
 namespace tk {
@@ -76,6 +77,34 @@ TEST(TextScreen, LongLinesWrapOnTheScreenButReachAPipeAsPrinted) {
   EXPECT_EQ(c.out, line);
   EXPECT_EQ(c.screen.cursor_row(), 1);
   EXPECT_EQ(c.screen.cursor_column(), 20);
+}
+
+// A fake device at 48 kHz asks for 512 frames whenever one buffer has
+// played, and sounds a frame one buffer after it was handed over (plus what
+// its server keeps).  Read at any moment between callbacks, the position
+// is what the device is playing, within a millisecond.
+TEST(AudioClock, PositionReadIsWhatTheDevicePlays) {
+  constexpr uint64_t RATE = 48000, BUFFER = 512, MICROS = 1000000;
+  for (uint64_t server : {uint64_t{0}, uint64_t{1024}}) {
+    SCOPED_TRACE(server);
+    AudioClock clock(RATE, BUFFER, BUFFER + server, MICROS);
+    const uint64_t start = 5000;  // the device starts playing (silence) here
+    // Frame f sounds at start + (f + BUFFER + server) / RATE.
+    auto playing_at = [&](uint64_t t) -> int64_t {
+      return static_cast<int64_t>((t - start) * RATE / MICROS) - static_cast<int64_t>(BUFFER + server);
+    };
+    EXPECT_EQ(clock.frames_played(start), 0u);
+    for (uint64_t k = 0; k < 200; ++k) {
+      const uint64_t callback_at = start + k * BUFFER * MICROS / RATE;
+      clock.on_callback(callback_at, BUFFER);
+      for (uint64_t step = 0; step < 10; ++step) {
+        const uint64_t t = callback_at + step * BUFFER * MICROS / RATE / 10;
+        const int64_t model = std::max<int64_t>(0, playing_at(t));
+        const int64_t read = static_cast<int64_t>(clock.frames_played(t));
+        ASSERT_LE(std::abs(read - model), static_cast<int64_t>(RATE / 1000)) << "buffer " << k << " at " << t;
+      }
+    }
+  }
 }
 
 TEST(Headless, ClockMovesWithFramesIdlePollsAndRetraces) {

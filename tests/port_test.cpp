@@ -68,7 +68,7 @@ TEST(PortSettings, RoundTripAndDamagedFilesAreIgnoredWithAMessage) {
     const port::Settings d = port::load_settings(path, problem);
     EXPECT_NE(problem.find(path), std::string::npos) << damaged;
     EXPECT_FALSE(d.has_sound);
-    EXPECT_EQ(d.rate, 44100);
+    EXPECT_EQ(d.rate, 48000);
   }
   EXPECT_FALSE(port::load_settings(dir.path() + "/none.conf", problem).has_sound);
   EXPECT_EQ(problem, "");

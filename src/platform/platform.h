@@ -53,7 +53,7 @@ constexpr int AUDIO_SILENT = -2;  // no sound: time still runs
 
 struct AudioRequest {
   int device = AUDIO_DEFAULT_DEVICE;  // or an index into audio_devices()
-  int rate = 44100;
+  int rate = 48000;
   int channels = 2;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/audio_clock.h"
 #include "platform/interrupt.h"
 #include "platform/null_audio.h"
 
@@ -45,7 +46,8 @@ class SdlAudio : public AudioOut {
     want.freq = request.rate;
     want.format = AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(request.channels);
-    want.samples = 1024;
+    // A small buffer: the position read can be no finer than one.
+    want.samples = 512;
     want.callback = &SdlAudio::callback;
     want.userdata = this;
     SDL_AudioSpec have{};
@@ -54,39 +56,27 @@ class SdlAudio : public AudioOut {
       error = SDL_GetError();
       return false;
     }
-    buffer_frames_ = have.samples;
-    rate_ = have.freq;
+    // At each callback the device still holds the buffer handed last time.
+    clock_ = std::make_unique<AudioClock>(static_cast<uint64_t>(have.freq), have.samples, have.samples,
+                                          SDL_GetPerformanceFrequency());
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
 
-  uint64_t frames_played() override {
-    const uint64_t before = handed_before_.load();
-    const int64_t since = SDL_GetPerformanceCounter() - stamp_.load();
-    const uint64_t extra = static_cast<uint64_t>(std::max<int64_t>(0, since)) * rate_ /
-                           SDL_GetPerformanceFrequency();
-    const uint64_t heard = before + std::min<uint64_t>(extra, buffer_frames_);
-    return heard > buffer_frames_ ? heard - buffer_frames_ : 0;
-  }
+  uint64_t frames_played() override { return clock_->frames_played(SDL_GetPerformanceCounter()); }
 
  private:
   static void callback(void* self, Uint8* stream, int len) {
     auto* a = static_cast<SdlAudio*>(self);
     const int frames = len / (2 * a->channels_);
-    a->handed_before_.store(a->handed_);
-    a->stamp_.store(SDL_GetPerformanceCounter());
+    a->clock_->on_callback(SDL_GetPerformanceCounter(), static_cast<uint64_t>(frames));
     a->source_.fill(reinterpret_cast<int16_t*>(stream), frames);
-    a->handed_ += frames;
   }
 
   AudioSource& source_;
   int channels_;
   SDL_AudioDeviceID device_ = 0;
-  uint64_t buffer_frames_ = 1024;
-  uint64_t rate_ = 44100;
-  uint64_t handed_ = 0;
-  std::atomic<uint64_t> handed_before_{0};
-  std::atomic<uint64_t> stamp_{0};
+  std::unique_ptr<AudioClock> clock_;
 };
 
 }  // namespace

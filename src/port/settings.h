@@ -10,7 +10,7 @@ namespace tk::port {
 struct Settings {
   bool has_sound = false;  // the sound questions were answered
   std::string device;      // "default", "none" or a device's name
-  int rate = 44100;
+  int rate = 48000;
   int channels = 2;
   bool fullscreen = false;
   int window_width = 0, window_height = 0;

@@ -72,7 +72,7 @@ read_for(fd, 3)
 finish(pid)
 conf = os.path.join(config, "thekrova", "thekrova.conf")
 text = open(conf).read() if os.path.exists(conf) else ""
-if "device = none" not in text or "rate = 44100" not in text:
+if "device = none" not in text or "rate = 48000" not in text:
     failures.append("answers not remembered: %r" % text)
 for args, asks in (((), False), (("--setup",), True)):
     pid, fd = start(show, *args)

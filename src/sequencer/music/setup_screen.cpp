@@ -94,7 +94,7 @@ bool choose_output(Platform& platform, AudioRequest& request, std::string& devic
   std::vector<std::string> devices = {"Default output"};
   devices.insert(devices.end(), found.begin(), found.end());
   devices.push_back("No sound");
-  int device = 0, rate = 1, field = 0;
+  int device = 0, rate = 2, field = 0;
   bool stereo = true;
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     RawTerminal terminal;
