@@ -5,13 +5,13 @@
 #include <functional>
 #include <new>
 
-#include "engine/context.h"
+#include "core/program_exit.h"
+#include "engine/engine.h"
 #include "engine/exit_report.h"
-#include "engine/program_exit.h"
 
 namespace tk {
 
-inline int run_program(Context& ctx, const std::function<void()>& body) {
+inline int run_program(Engine& engine, const std::function<void()>& body) {
   try {
     body();
     return 0;
@@ -21,7 +21,7 @@ inline int run_program(Context& ctx, const std::function<void()>& body) {
     // The runtime's own allocations fail like the engine's requests: back
     // to text mode, the memory message, status 0.
     try {
-      engine_exit(ctx, 1);
+      engine_exit(engine, 1);
     } catch (const ProgramExit& e) {
       return e.status;
     }

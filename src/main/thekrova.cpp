@@ -4,6 +4,7 @@
 
 #include "main/run.h"
 #include "platform/sdl_platform.h"
+#include "sequencer/context.h"
 #include "sequencer/demo.h"
 
 int main() {
