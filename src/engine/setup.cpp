@@ -1,8 +1,5 @@
 #include "engine/setup.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "display/color_tables.h"
 #include "display/scene_modes.h"
 #include "display/vga.h"
