@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/context.h"
+#include "engine/engine.h"
 #include "engine/setup.h"
 #include "platform/headless.h"
 
@@ -13,7 +13,7 @@ namespace tk::bench {
 
 struct Engine {
   HeadlessPlatform platform;
-  std::unique_ptr<Context> ctx = std::make_unique<Context>(platform);
+  std::unique_ptr<tk::Engine> ctx = std::make_unique<tk::Engine>(platform);
   std::vector<uint8_t> palette = std::vector<uint8_t>(768);
   Engine() {
     init_engine_state(*ctx);

@@ -9,6 +9,7 @@
 #include "display/backgrounds.h"
 #include "display/color_tables.h"
 #include "bench_engine.h"
+#include "engine/frame.h"
 #include "render/camera.h"
 #include "render/fillers.h"
 #include "render/renderer.h"
@@ -27,7 +28,7 @@ struct Frame : bench::Engine {
 };
 
 // A sphere-like grid of vertices around the origin, s x s, textured.
-void make_grid_object(Context& ctx, int index, int side, int radius) {
+void make_grid_object(Engine& ctx, int index, int side, int radius) {
   SceneObject& o = ctx.scene.objects[index];
   const int n = side * side;
   o.vertex_count = static_cast<uint16_t>(n);
@@ -65,7 +66,7 @@ void make_grid_object(Context& ctx, int index, int side, int radius) {
 
 void BM_RenderFrame(benchmark::State& state) {
   Frame fr;
-  Context& ctx = *fr.ctx;
+  Engine& ctx = *fr.ctx;
   make_grid_object(ctx, 0, 40, 400);  // 3042 faces
   int frame = 0;
   for (auto _ : state) {
@@ -73,9 +74,9 @@ void BM_RenderFrame(benchmark::State& state) {
                             static_cast<int32_t>(-900 * std::cos(frame * 0.01))};
     ctx.scene.camera.target = {0, 0, 0};
     ctx.scene.objects[0].rotation = {frame * 7, frame * 3, 0};
-    compute_camera(ctx, ctx.scene.camera);
+    compute_camera(ctx.mem.trig, ctx.scene.camera);
     std::fill_n(ctx.mem.scene_frame.get(), 64000, 0);
-    render_frame(ctx);
+    render_frame(render_records(ctx));
     benchmark::DoNotOptimize(ctx.mem.scene_frame[32000]);
     ++frame;
   }
@@ -83,10 +84,17 @@ void BM_RenderFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
 
-template <void (*Filler)(Context&)>
+// Each filler as the renderer calls it with the engine's records.
+void textured(Engine& e) { fill_textured(e.fill, e.mem.draw_target); }
+void textured_keyed(Engine& e) { fill_textured_keyed(e.fill, e.mem.draw_target); }
+void textured_faded(Engine& e) { fill_textured_faded(e.fill, e.mem.draw_target, e.player.fade_threshold); }
+void textured_blended(Engine& e) { fill_textured_blended(e.fill, e.mem.draw_target, e.mem.transparency_table.get()); }
+void flat(Engine& e) { fill_flat(e.fill, e.mem.draw_target); }
+
+template <void (*Filler)(Engine&)>
 void BM_Filler(benchmark::State& state) {
   Frame fr;
-  Context& ctx = *fr.ctx;
+  Engine& ctx = *fr.ctx;
   ctx.fill.fill_texture = ctx.mem.texture_pages[0];
   ctx.fill.fill_color = 5;
   ctx.player.fade_threshold = 128;
@@ -102,23 +110,25 @@ void BM_Filler(benchmark::State& state) {
   state.counters["ns_per_pixel"] =
       benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Filler<fill_textured>)->Name("BM_FillTextured");
-BENCHMARK(BM_Filler<fill_textured_keyed>)->Name("BM_FillTexturedKeyed");
-BENCHMARK(BM_Filler<fill_textured_faded>)->Name("BM_FillTexturedFaded");
-BENCHMARK(BM_Filler<fill_textured_blended>)->Name("BM_FillTexturedBlended");
-BENCHMARK(BM_Filler<fill_flat>)->Name("BM_FillFlat");
+BENCHMARK(BM_Filler<textured>)->Name("BM_FillTextured");
+BENCHMARK(BM_Filler<textured_keyed>)->Name("BM_FillTexturedKeyed");
+BENCHMARK(BM_Filler<textured_faded>)->Name("BM_FillTexturedFaded");
+BENCHMARK(BM_Filler<textured_blended>)->Name("BM_FillTexturedBlended");
+BENCHMARK(BM_Filler<flat>)->Name("BM_FillFlat");
 
 void BM_Blur1Pass(benchmark::State& state) {
   Frame fr;
-  build_blur1_table(*fr.ctx, 4);
-  for (auto _ : state) blur1_pass(*fr.ctx);
+  EngineMemory& m = fr.ctx->mem;
+  build_blur1_table(m.blur_table, fr.palette.data(), 4);
+  for (auto _ : state) blur1_pass(m.draw_target, m.blur_table);
 }
 BENCHMARK(BM_Blur1Pass)->Unit(benchmark::kMicrosecond);
 
 void BM_Blur2Pass(benchmark::State& state) {
   Frame fr;
-  fr.ctx->mem.blur_frame.reset(new uint8_t[64000]());
-  for (auto _ : state) blur2_pass(*fr.ctx);
+  EngineMemory& m = fr.ctx->mem;
+  m.blur_frame.reset(new uint8_t[64000]());
+  for (auto _ : state) blur2_pass(m.scene_frame.get(), m.blur_frame.get(), m.blur_table);
 }
 BENCHMARK(BM_Blur2Pass)->Unit(benchmark::kMicrosecond);
 
@@ -128,7 +138,8 @@ void BM_DeformedBackground(benchmark::State& state) {
   for (int i = 0; i < 128000; ++i) fr.ctx->mem.background_memory[i] = static_cast<uint8_t>(i * 7);
   uint8_t phase = 0;
   for (auto _ : state) {
-    draw_deformed_background(*fr.ctx, fr.ctx->mem.texture_pages[0], phase, phase);
+    draw_deformed_background(fr.ctx->mem.draw_target, fr.ctx->mem.background_memory.get(),
+                             fr.ctx->mem.texture_pages[0], phase, phase);
     ++phase;
   }
 }
@@ -138,7 +149,8 @@ void BM_ScrollBackground(benchmark::State& state) {
   Frame fr;
   fr.ctx->mem.background_memory.reset(new uint8_t[512000]());
   int c = 0;
-  for (auto _ : state) draw_scroll_background(*fr.ctx, c++ % 640, 640 * 100);
+  for (auto _ : state)
+    draw_scroll_background(fr.ctx->mem.draw_target, fr.ctx->mem.background_memory.get(), c++ % 640, 640 * 100);
 }
 BENCHMARK(BM_ScrollBackground)->Unit(benchmark::kMicrosecond);
 

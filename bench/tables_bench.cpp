@@ -23,7 +23,7 @@ struct Bench : bench::Engine {
 
 void BM_Blur2Table(benchmark::State& state) {
   Bench b;
-  for (auto _ : state) build_blur2_table(*b.ctx);
+  for (auto _ : state) build_blur2_table(b.ctx->mem.blur_table, b.palette.data());
 }
 BENCHMARK(BM_Blur2Table)->Unit(benchmark::kMillisecond);
 
@@ -35,7 +35,7 @@ BENCHMARK(BM_Blur2TableReference)->Unit(benchmark::kMillisecond);
 
 void BM_TransparencyTable(benchmark::State& state) {
   Bench b;
-  for (auto _ : state) transparency_table_build(*b.ctx, 63, 63, 63);
+  for (auto _ : state) transparency_table_build(b.ctx->mem.transparency_table.get(), b.palette.data(), 63, 63, 63);
 }
 BENCHMARK(BM_TransparencyTable)->Unit(benchmark::kMillisecond);
 
@@ -47,7 +47,7 @@ BENCHMARK(BM_TransparencyTableReference)->Unit(benchmark::kMillisecond);
 
 void BM_Blur1Table(benchmark::State& state) {
   Bench b;
-  for (auto _ : state) build_blur1_table(*b.ctx, 4);
+  for (auto _ : state) build_blur1_table(b.ctx->mem.blur_table, b.palette.data(), 4);
 }
 BENCHMARK(BM_Blur1Table)->Unit(benchmark::kMillisecond);
 

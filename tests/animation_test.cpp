@@ -17,7 +17,7 @@ struct Animate : ::testing::Test {
   }
   int32_t at(int16_t time) {
     s().scene_time = time;
-    animate_scene(*h);
+    animate_scene(h->scene);
     return s().camera.eye.x;
   }
 };
@@ -56,11 +56,11 @@ TEST_F(Animate, ObjectsSkipEmptySpansAndHiddenObjectsStayPut) {
   hid.position = {3, 3, 3};
   keys(hid.position_keys, {{0, 50}, {100, 60}}, 301);
   s().scene_time = 5;
-  animate_scene(*h);
+  animate_scene(h->scene);
   EXPECT_EQ(o.position.x, 5);
   EXPECT_EQ(o.rotation.x, 40);
   s().scene_time = 15;
-  animate_scene(*h);  // advances onto the empty span 10..10: the key left behind
+  animate_scene(h->scene);  // advances onto the empty span 10..10: the key left behind
   EXPECT_EQ(o.position.x, 5);
   EXPECT_EQ(hid.position, (Vec3i{3, 3, 3}));
   EXPECT_EQ(hid.position_key_index, 0);
@@ -86,14 +86,14 @@ TEST_F(Animate, MorphBlendsBetweenShapes) {
   o.morph_keys[2] = {200, 0};
   for (int i = 3; i < KEY_SLOTS; ++i) o.morph_keys[i] = {301, 0};
   s().scene_time = 50;
-  animate_scene(*h);
+  animate_scene(h->scene);
   EXPECT_EQ(o.vertices[0], (Vec3i{-15, 15, 1}));
   s().scene_time = 100;
-  animate_scene(*h);
+  animate_scene(h->scene);
   EXPECT_EQ(o.vertices[0], (Vec3i{-40, 40, 1}));
   EXPECT_EQ(o.morph_key_index, 1);
   s().scene_time = 150;
-  animate_scene(*h);  // towards the object's own shape, kept in its copy
+  animate_scene(h->scene);  // towards the object's own shape, kept in its copy
   EXPECT_EQ(o.vertices[0], (Vec3i{-20, 20, 1}));
 }
 

@@ -12,8 +12,8 @@ namespace {
 struct Trig : ::testing::Test {
   test::Harness h;
   void SetUp() override { test::prepare_engine(*h); }
-  const int32_t* sin_t() { return h->mem.sin_table.get(); }
-  const int32_t* cos_t() { return h->mem.cos_table.get(); }
+  const int32_t* sin_t() { return h->mem.trig.sin.get(); }
+  const int32_t* cos_t() { return h->mem.trig.cos.get(); }
 };
 
 TEST_F(Trig, Landmarks) {
@@ -50,7 +50,7 @@ TEST_F(Trig, CameraAngles) {
     Camera cam;
     // compute_camera flips y first: store the target's y as the flip of the wanted one.
     cam.target = {c.direction.x, -c.direction.y, c.direction.z};
-    compute_camera(*h, cam);
+    compute_camera(h->mem.trig, cam);
     EXPECT_EQ(cam.direction, c.direction);
     EXPECT_EQ(cam.pitch, c.pitch) << c.direction.x << "," << c.direction.y << "," << c.direction.z;
     EXPECT_EQ(cam.heading, c.heading) << c.direction.x << "," << c.direction.y << "," << c.direction.z;
@@ -60,15 +60,15 @@ TEST_F(Trig, CameraAngles) {
 TEST_F(Trig, CameraStraightAboveKeepsItsHeading) {
   Camera cam;
   cam.target = {3, 0, 4};
-  compute_camera(*h, cam);
+  compute_camera(h->mem.trig, cam);
   const int16_t heading = cam.heading;
   cam.eye = {0, 0, 0};
   cam.target = {0, 50, 0};
-  compute_camera(*h, cam);
+  compute_camera(h->mem.trig, cam);
   EXPECT_EQ(cam.heading, heading);
   EXPECT_EQ(cam.pitch, 2048);
   cam.eye = cam.target = {1, 1, 1};
-  compute_camera(*h, cam);  // on the target: nothing to divide by
+  compute_camera(h->mem.trig, cam);  // on the target: nothing to divide by
   EXPECT_EQ(cam.heading, heading);
 }
 
@@ -78,21 +78,21 @@ TEST_F(Trig, CameraFarFromItsTargetGetsADefinedHeading) {
   Camera cam;
   cam.eye = {-65535, 0, 0};
   cam.target = {0, 0, 400};
-  compute_camera(*h, cam);
+  compute_camera(h->mem.trig, cam);
   EXPECT_EQ(cam.heading, 0);
   cam.eye = {-65535, 0, 0};
   cam.target = {0, 0, -400};
-  compute_camera(*h, cam);
+  compute_camera(h->mem.trig, cam);
   EXPECT_EQ(cam.heading, 4096);
 }
 
 TEST_F(Trig, CallingTwiceFlipsTheEyeBack) {
   Camera cam;
   cam.eye = {0, 5, -100};
-  compute_camera(*h, cam);
+  compute_camera(h->mem.trig, cam);
   EXPECT_EQ(cam.eye.y, -5);
   const int16_t pitch = cam.pitch;
-  compute_camera(*h, cam);
+  compute_camera(h->mem.trig, cam);
   EXPECT_EQ(cam.eye.y, 5);
   EXPECT_NE(cam.pitch, pitch);
 }
@@ -101,11 +101,11 @@ TEST_F(Trig, TransformWithoutRotationIsTheCameraMatrix) {
   Camera cam;
   cam.eye = {10, 20, -300};
   cam.target = {50, -40, 0};
-  compute_camera(*h, cam);
+  compute_camera(h->mem.trig, cam);
   cam.eye_view = {0, 0, 0};
   const Vec3i v[2] = {{100, -7, 33}, {-5000, 123, 9}};
   Vec3i out[2];
-  transform_points(*h, v, out, 2, 0, 0, 0, 0, 0, 0, cam);
+  transform_points(h->mem.trig, v, out, 2, 0, 0, 0, 0, 0, 0, cam);
   for (int k = 0; k < 2; ++k) {
     const int32_t(&m)[3][3] = cam.matrix;
     // A zero rotation gives the identity times 1024: one shift per row sum.
@@ -120,15 +120,14 @@ TEST_F(Trig, TransformWithoutRotationIsTheCameraMatrix) {
 TEST_F(Trig, ProjectionOfPointsBehindAndFarOut) {
   const Vec3i v[4] = {{10, 0, 0}, {10, 0, -50}, {100000, -100000, 1}, {64, 32, 256}};
   ScreenPoint p[4];
-  project_points(*h, 4, v, p);
+  project_points(h->options.focal_length, 4, v, p);
   EXPECT_EQ(p[0].x, 2720);
   EXPECT_EQ(p[1].x, 2720);
   EXPECT_EQ(p[2].x, 15000);
   EXPECT_EQ(p[2].y, -15000);
   EXPECT_EQ(p[3].x, 224);
   EXPECT_EQ(p[3].y, 132);
-  h->options.focal_length = 128;
-  project_points(*h, 1, v + 3, p);
+  project_points(128, 1, v + 3, p);
   EXPECT_EQ(p[0].x, 192);
 }
 

@@ -37,7 +37,7 @@ TEST_F(Tables, NearestColourTakesTheLowestIndexOnATie) {
 
 TEST_F(Tables, BlurOneDarkensEachPixelsPartner) {
   use(test::grey_palette());
-  build_blur1_table(*h, 4);
+  build_blur1_table(blur(), h->current_palette, 4);
   auto entry = [&](int first, int second) {
     const int w = second << 8 | first;
     return std::make_pair(blur()[w * 2], blur()[w * 2 + 1]);
@@ -54,14 +54,14 @@ TEST_F(Tables, BlurOneLowersAColourThatKeepsFindingItself) {
   std::vector<uint8_t> p(768, 63);
   p[0] = p[1] = p[2] = 0;
   use(p);
-  build_blur1_table(*h, 1);
+  build_blur1_table(blur(), h->current_palette, 1);
   const int w = 1 << 8;  // second pixel colour 1
   EXPECT_EQ(blur()[w * 2], 0);
 }
 
 TEST_F(Tables, BlurTwoIsSymmetricAndMixesHalfAndHalf) {
   use(test::grey_palette());
-  build_blur2_table(*h);
+  build_blur2_table(blur(), h->current_palette);
   EXPECT_EQ(blur()[10 * 256 + 20], 15);
   EXPECT_EQ(blur()[20 * 256 + 10], 15);
   EXPECT_EQ(blur()[70 * 256 + 70], 6);  // colour 70 repeats grey 6, found first at 6
@@ -69,12 +69,12 @@ TEST_F(Tables, BlurTwoIsSymmetricAndMixesHalfAndHalf) {
 
 TEST_F(Tables, TransparencyTowardsWhiteAndBlack) {
   use(test::grey_palette());
-  transparency_table_build(*h, 63, 63, 63);
+  transparency_table_build(transparency(), h->current_palette, 63, 63, 63);
   for (int c : {0, 17, 255}) EXPECT_EQ(transparency()[c * 256 + 255], 62) << c;
   EXPECT_EQ(transparency()[63 * 256 + 0], 62);  // 255/256 of the colour, not all of it
-  transparency_table_build(*h, 0, 0, 0);
+  transparency_table_build(transparency(), h->current_palette, 0, 0, 0);
   EXPECT_EQ(transparency()[40 * 256 + 255], 0);
-  transparency_table_build(*h, 200, 200, 200);  // limited to 63
+  transparency_table_build(transparency(), h->current_palette, 200, 200, 200);  // limited to 63
   EXPECT_EQ(transparency()[0 * 256 + 255], 63);
 }
 
@@ -91,10 +91,10 @@ TEST_F(Tables, FastBuildsEqualThePlainSearch) {
   palettes.push_back(p);
   for (const auto& palette_under_test : palettes) {
     use(palette_under_test);
-    build_blur2_table(*h);
+    build_blur2_table(blur(), h->current_palette);
     EXPECT_EQ(std::vector<uint8_t>(blur(), blur() + 65536), reference::blur2_table(palette.data()));
     for (auto [r, g, b] : {std::tuple{63, 63, 63}, std::tuple{0, 0, 0}, std::tuple{10, 50, 30}, std::tuple{-5, 300, 7}}) {
-      transparency_table_build(*h, r, g, b);
+      transparency_table_build(transparency(), h->current_palette, r, g, b);
       EXPECT_EQ(std::vector<uint8_t>(transparency(), transparency() + 65536),
                 reference::transparency_table(palette.data(), r, g, b));
     }
@@ -103,18 +103,17 @@ TEST_F(Tables, FastBuildsEqualThePlainSearch) {
 
 TEST_F(Tables, BlurPasses) {
   use(test::grey_palette());
-  build_blur2_table(*h);
+  build_blur2_table(blur(), h->current_palette);
   h->mem.blur_frame.reset(new uint8_t[64000]);
   std::fill_n(h->mem.scene_frame.get(), 64000, 40);
   std::fill_n(h->mem.blur_frame.get(), 64000, 20);
-  blur2_pass(*h);
+  blur2_pass(h->mem.scene_frame.get(), h->mem.blur_frame.get(), blur());
   EXPECT_EQ(h->mem.scene_frame[12345], 30);
-  build_blur1_table(*h, 4);
+  build_blur1_table(blur(), h->current_palette, 4);
   uint8_t* f = h->mem.scene_frame.get();
   f[0] = 10;
   f[1] = 20;
-  h->mem.draw_target = f;
-  blur1_pass(*h);
+  blur1_pass(f, blur());
   EXPECT_EQ(f[0], 16);
   EXPECT_EQ(f[1], 6);
 }

@@ -21,6 +21,8 @@ struct Effects : ::testing::Test {
     for (int k = 0; k < 11; ++k) h->mem.texture_pages[k] = h->mem.texture_memory.get() + k * 65536;
   }
   uint8_t* page() { return h->mem.texture_pages[0]; }
+  // One frame of the credits cycle, as the frame loop takes it.
+  void step() { step_credits_animation(h->special, h->mem.draw_target, h.platform.tick_clock()); }
   uint8_t* maps(size_t size = 128000) {
     h->mem.background_memory.reset(new uint8_t[size]());
     return h->mem.background_memory.get();
@@ -34,23 +36,23 @@ TEST_F(Effects, DeformationReadsThePageThroughTheMaps) {
     m[64000 + i] = static_cast<uint8_t>(i / 320);
   }
   for (int i = 0; i < 65536; ++i) page()[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
-  draw_deformed_background(*h, page(), 0, 0);
+  draw_deformed_background(target.data(), m, page(), 0, 0);
   EXPECT_EQ(target[5 * 320 + 100], page()[5 * 256 + 100]);
   EXPECT_EQ(target[199 * 320 + 300], page()[199 * 256 + 44]);
   m[0] = 250;
-  draw_deformed_background(*h, page(), 10, 0);
+  draw_deformed_background(target.data(), m, page(), 10, 0);
   EXPECT_EQ(target[0], page()[4]);
 }
 
 TEST_F(Effects, ScrollWindowRunsIntoTheNextRowAndStaysInsideMemory) {
   uint8_t* bg = maps(512000);
   for (int i = 0; i < 256000; ++i) bg[i] = static_cast<uint8_t>(i % 640 == 639 ? 255 : (i % 640) / 3);
-  draw_scroll_background(*h, 639, 0);
+  draw_scroll_background(target.data(), bg, 639, 0);
   EXPECT_EQ(target[0], 255);  // picture row 2, column 639
   EXPECT_EQ(target[1], 0);    // then row 3 from column 0
   EXPECT_EQ(target[319], 318 / 3);
-  draw_scroll_background(*h, 0, 640 * 5000);
-  draw_scroll_background(*h, 0, -640 * 5000);
+  draw_scroll_background(target.data(), bg, 0, 640 * 5000);
+  draw_scroll_background(target.data(), bg, 0, -640 * 5000);
 }
 
 TEST_F(Effects, OverlayZeroIsTransparent) {
@@ -58,7 +60,7 @@ TEST_F(Effects, OverlayZeroIsTransparent) {
   h->mem.overlay_frame[1] = 4;
   target[0] = target[1] = 4;
   target[2] = 8;
-  draw_logo_overlay(*h);
+  draw_logo_overlay(target.data(), h->mem.overlay_frame.get());
   EXPECT_EQ(target[0], 4);
   EXPECT_EQ(target[1], 4);
   EXPECT_EQ(target[2], 8);
@@ -69,7 +71,7 @@ TEST_F(Effects, FloorLightBlendsThroughTheTable) {
   h->mem.overlay_frame[7] = 3;
   h->mem.transparency_table[9 * 256 + 3] = 77;
   target[7] = 9;
-  blend_floor_light(*h);
+  blend_floor_light(target.data(), h->mem.overlay_frame.get(), h->mem.transparency_table.get());
   EXPECT_EQ(target[7], 77);
 }
 
@@ -82,7 +84,7 @@ TEST_F(Effects, MagnifierOffsets) {
   m[64000] = 180;
   m[1] = 255;
   m[64001] = 180;
-  apply_loupe(*h);
+  apply_loupe(target.data(), m, h->mem.loupe_frame);
   EXPECT_EQ(target[0], static_cast<uint8_t>(57854));
   EXPECT_EQ(target[1], static_cast<uint8_t>(57855));
 }
@@ -91,13 +93,13 @@ TEST_F(Effects, CreditsPicturesFollowTheClock) {
   for (int j = 0; j < 22; ++j) h->special.anim_frames[j].reset(new uint8_t[64000]());
   for (int j = 0; j < 22; ++j) h->special.anim_frames[j][0] = static_cast<uint8_t>(j);
   h.platform.advance(100000);  // 10 hundredths
-  step_credits_animation(*h);
+  step();
   EXPECT_EQ(target[0], 1);
-  step_credits_animation(*h);  // within the same tick
+  step();  // within the same tick
   EXPECT_EQ(target[0], 1);
   h->special.anim_frame_index = 20;
   h.platform.advance(30000);
-  step_credits_animation(*h);
+  step();
   EXPECT_EQ(target[0], 0);
 }
 
@@ -118,7 +120,7 @@ TEST_F(Effects, CreditsPicturesAdvanceWithTheTimerTicks) {
     int16_t last = run->special.anim_frame_index;
     for (int frame = 0; frame < 10 * c.fps; ++frame) {
       run.platform.advance(1000000 / c.fps);
-      step_credits_animation(*run);
+      step_credits_animation(run->special, run->mem.draw_target, run.platform.tick_clock());
       if (run->special.anim_frame_index != last) ++advances;
       last = run->special.anim_frame_index;
     }
@@ -145,7 +147,7 @@ TEST_F(Effects, SmokeStartsAgainAboveItsTop) {
       break;
     }
   }
-  smoke_step(*h);
+  smoke_step(h->special, o);
   EXPECT_EQ(o.vertices[0], (Vec3i{0, 0, 0}));
   EXPECT_EQ(h->special.smoke_age[0], 0);
 }
@@ -154,7 +156,7 @@ TEST_F(Effects, CaptureShrinksTheScreenIntoPageZero) {
   std::vector<uint8_t> screen(64000);
   for (int i = 0; i < 64000; ++i) screen[i] = static_cast<uint8_t>(i / 320 + i % 320);
   h.platform.show_frame(screen.data());
-  capture_screen(*h);
+  capture_screen(page(), h.platform.screen());
   EXPECT_EQ(page()[0], screen[0]);
   EXPECT_EQ(page()[255 * 256 + 255], screen[199 * 320 + 318]);
   EXPECT_EQ(page()[128 * 256 + 128], screen[100 * 320 + 160]);

@@ -10,59 +10,57 @@ namespace tk {
 namespace {
 
 struct Fill : ::testing::Test {
-  test::Harness h;
+  FillState fill;
   std::vector<uint8_t> target = std::vector<uint8_t>(64000, 0);
   std::vector<uint8_t> pages = std::vector<uint8_t>(2 * 65536, 0);
   std::vector<uint8_t> table = std::vector<uint8_t>(65536, 0);
   void SetUp() override {
-    h->mem.draw_target = target.data();
-    h->fill.fill_texture = pages.data();
-    h->mem.transparency_table.reset(new uint8_t[65536]);
+    fill.fill_texture = pages.data();
     for (int b = 0; b < 256; ++b)
-      for (int a = 0; a < 256; ++a) h->mem.transparency_table[b * 256 + a] = static_cast<uint8_t>(b + a);
+      for (int a = 0; a < 256; ++a) table[b * 256 + a] = static_cast<uint8_t>(b + a);
   }
   void corners(FillVertex a, FillVertex b, FillVertex c) {
-    h->fill.fill_vertices[0] = a;
-    h->fill.fill_vertices[1] = b;
-    h->fill.fill_vertices[2] = c;
+    fill.fill_vertices[0] = a;
+    fill.fill_vertices[1] = b;
+    fill.fill_vertices[2] = c;
   }
   uint8_t at(int x, int y) { return target[y * 320 + x]; }
   int filled() { return static_cast<int>(64000 - std::count(target.begin(), target.end(), 0)); }
 };
 
 TEST_F(Fill, RowClipTopIsNeverFilledButRow199Is) {
-  h->fill.fill_color = 9;
+  fill.fill_color = 9;
   corners({0, -10, 0, 0}, {319, -10, 0, 0}, {160, 250, 0, 0});
-  fill_flat(*h);
+  fill_flat(fill, target.data());
   EXPECT_EQ(std::count(target.begin(), target.begin() + 320, 9), 0);
   EXPECT_GT(std::count(target.begin() + 199 * 320, target.end(), 9), 0);
 }
 
 TEST_F(Fill, SpansStopBeforeTheirRightEnd) {
-  h->fill.fill_color = 9;
+  fill.fill_color = 9;
   corners({10, 50, 0, 0}, {20, 50, 0, 0}, {10, 60, 0, 0});
-  fill_flat(*h);
+  fill_flat(fill, target.data());
   EXPECT_EQ(at(10, 50), 9);
   EXPECT_EQ(at(19, 50), 9);
   EXPECT_EQ(at(20, 50), 0);
   corners({300, 10, 0, 0}, {400, 10, 0, 0}, {300, 30, 0, 0});
-  fill_flat(*h);
+  fill_flat(fill, target.data());
   EXPECT_EQ(at(319, 11), 9);
 }
 
 TEST_F(Fill, TriangleLeftOfTheWindowLeavesEverythingAlone) {
   corners({-30, 10, 0, 0}, {0, 10, 0, 0}, {-10, 40, 0, 0});
-  const FillState before = h->fill;
-  fill_flat(*h);
+  const FillState before = fill;
+  fill_flat(fill, target.data());
   EXPECT_EQ(filled(), 0);
-  EXPECT_EQ(h->fill.span_first_row, before.span_first_row);
-  EXPECT_EQ(std::memcmp(h->fill.left_x, before.left_x, sizeof before.left_x), 0);
+  EXPECT_EQ(fill.span_first_row, before.span_first_row);
+  EXPECT_EQ(std::memcmp(fill.left_x, before.left_x, sizeof before.left_x), 0);
 }
 
 TEST_F(Fill, TextureCoordinatesWrapAt256) {
   pages[44] = 7;  // texel (44, 0)
   corners({0, 10, 300, 0}, {100, 10, 300, 0}, {0, 20, 300, 0});
-  fill_textured(*h);
+  fill_textured(fill, target.data());
   EXPECT_EQ(at(0, 11), 7);
   EXPECT_EQ(at(50, 11), 7);
 }
@@ -70,7 +68,7 @@ TEST_F(Fill, TextureCoordinatesWrapAt256) {
 TEST_F(Fill, TexturedSpanInterpolates) {
   for (int u = 0; u < 256; ++u) pages[u] = static_cast<uint8_t>(u);
   corners({0, 10, 0, 0}, {256, 10, 255, 0}, {0, 100, 0, 0});
-  fill_textured(*h);
+  fill_textured(fill, target.data());
   EXPECT_EQ(at(0, 11), 0);
   EXPECT_EQ(at(100, 11), 99);  // 100 x 252 / 253 at this row
 }
@@ -79,7 +77,7 @@ TEST_F(Fill, KeyedSkipsZeroTexels) {
   for (int u = 0; u < 256; u += 2) pages[u] = 5;
   std::fill(target.begin(), target.end(), 1);
   corners({0, 10, 0, 0}, {256, 10, 256, 0}, {0, 100, 0, 0});  // u = x
-  fill_textured_keyed(*h);
+  fill_textured_keyed(fill, target.data());
   EXPECT_EQ(at(2, 11), 5);
   EXPECT_EQ(at(3, 11), 1);
 }
@@ -89,12 +87,10 @@ TEST_F(Fill, FadeThresholds) {
   for (int u = 0; u < 256; ++u) pages[65536 + u] = static_cast<uint8_t>(u);
   // Row 11 spans columns 0 to 252 with u = x.
   corners({0, 10, 0, 0}, {256, 10, 256, 0}, {0, 100, 0, 0});
-  h->player.fade_threshold = 0;
-  fill_textured_faded(*h);
+  fill_textured_faded(fill, target.data(), 0);
   EXPECT_EQ(std::count(target.begin() + 11 * 320, target.begin() + 12 * 320, 4), 1);
-  h->player.fade_threshold = 255;
   corners({0, 10, 0, 0}, {256, 10, 256, 0}, {0, 100, 0, 0});
-  fill_textured_faded(*h);
+  fill_textured_faded(fill, target.data(), 255);
   EXPECT_EQ(std::count(target.begin() + 11 * 320, target.begin() + 12 * 320, 4), 253);
 }
 
@@ -102,16 +98,16 @@ TEST_F(Fill, BlendedLooksUpBelowAndTexel) {
   std::fill(pages.begin(), pages.begin() + 65536, 3);
   std::fill(target.begin(), target.end(), 10);
   corners({0, 10, 0, 0}, {30, 10, 0, 0}, {0, 20, 0, 0});
-  fill_textured_blended(*h);
+  fill_textured_blended(fill, target.data(), table.data());
   EXPECT_EQ(at(1, 11), 13);
 }
 
 TEST_F(Fill, MagnifierWindowClipsRightAndBottom) {
-  h->fill.clip_bottom = 180;
-  h->fill.clip_right = 255;
-  h->fill.fill_color = 9;
+  fill.clip_bottom = 180;
+  fill.clip_right = 255;
+  fill.fill_color = 9;
   corners({0, 0, 0, 0}, {319, 0, 0, 0}, {0, 199, 0, 0});
-  fill_flat(*h);
+  fill_flat(fill, target.data());
   EXPECT_EQ(at(254, 1), 9);
   EXPECT_EQ(at(255, 1), 0);
   EXPECT_EQ(at(0, 180), 9);
@@ -119,12 +115,12 @@ TEST_F(Fill, MagnifierWindowClipsRightAndBottom) {
 }
 
 TEST_F(Fill, EdgeTablesOfThePreviousTriangleAreReset) {
-  h->fill.fill_color = 9;
+  fill.fill_color = 9;
   corners({0, 10, 0, 0}, {300, 10, 0, 0}, {0, 150, 0, 0});
-  fill_flat(*h);
+  fill_flat(fill, target.data());
   std::fill(target.begin(), target.end(), 0);
   corners({0, 100, 0, 0}, {20, 100, 0, 0}, {0, 120, 0, 0});
-  fill_flat(*h);
+  fill_flat(fill, target.data());
   EXPECT_EQ(at(50, 50), 0);
   EXPECT_EQ(at(50, 110), 0);
   EXPECT_EQ(at(5, 110), 9);
@@ -138,8 +134,15 @@ TEST_F(Fill, NoStaleRowsAfterTheWindowChanges) {
     const char* name;
     void (*fill)(Context&);
   };
-  for (const Case& c : {Case{"flat", fill_flat}, Case{"textured", fill_textured}, Case{"keyed", fill_textured_keyed},
-                        Case{"faded", fill_textured_faded}, Case{"blended", fill_textured_blended}}) {
+  // Each filler as the renderer calls it with the engine's records.
+  const Case cases[] = {
+      {"flat", [](Context& c) { fill_flat(c.fill, c.mem.draw_target); }},
+      {"textured", [](Context& c) { fill_textured(c.fill, c.mem.draw_target); }},
+      {"keyed", [](Context& c) { fill_textured_keyed(c.fill, c.mem.draw_target); }},
+      {"faded", [](Context& c) { fill_textured_faded(c.fill, c.mem.draw_target, c.player.fade_threshold); }},
+      {"blended", [](Context& c) { fill_textured_blended(c.fill, c.mem.draw_target, c.mem.transparency_table.get()); }},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::Harness run;
     test::prepare_engine(*run);
@@ -169,11 +172,11 @@ TEST_F(Fill, NoStaleRowsAfterTheWindowChanges) {
 }
 
 TEST_F(Fill, Dots) {
-  plot_dot(*h, 318, 198, 6);
+  plot_dot(target.data(), 318, 198, 6);
   EXPECT_EQ(at(318, 198) + at(319, 198) + at(318, 199) + at(319, 199), 24);
-  plot_dot(*h, 319, 10, 6);
-  plot_dot(*h, 10, 199, 6);
-  plot_dot(*h, -1, 10, 6);
+  plot_dot(target.data(), 319, 10, 6);
+  plot_dot(target.data(), 10, 199, 6);
+  plot_dot(target.data(), -1, 10, 6);
   EXPECT_EQ(filled(), 4);
 }
 

@@ -30,7 +30,7 @@ SceneObject& make(Context& ctx, int i, std::vector<Vec3i> v, std::vector<Face> f
 TEST(Normals, FaceNormalsFollowTheCornerOrder) {
   test::Harness h;
   SceneObject& o = make(*h, 0, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{0, 1, 2}, {0, 2, 1}, {0, 0, 1}});
-  compute_normals(*h);
+  compute_normals(h->scene);
   EXPECT_EQ(o.face_normals[0], (Vec3i{0, 0, 128}));
   EXPECT_EQ(o.face_normals[1], (Vec3i{0, 0, -128}));
   EXPECT_EQ(o.face_normals[2], (Vec3i{0, 0, 0}));  // no area
@@ -42,7 +42,7 @@ TEST(Normals, VertexNormalsAreTruncatedAverages) {
   // face keeps the object above two faces.
   SceneObject& o = make(*h, 0, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, -10}, {50, 50, 50}},
                         {{0, 1, 2}, {0, 2, 3}, {4, 4, 4}});
-  compute_normals(*h);
+  compute_normals(h->scene);
   EXPECT_EQ(o.face_normals[1], (Vec3i{-128, 0, 0}));
   EXPECT_EQ(o.vertex_normals[0], (Vec3i{-64, 0, 64}));
   EXPECT_EQ(o.vertex_normals[1], (Vec3i{0, 0, 128}));
@@ -52,10 +52,10 @@ TEST(Normals, VertexNormalsAreTruncatedAverages) {
 TEST(Normals, OpposedFacesCancel) {
   test::Harness h;
   SceneObject& o = make(*h, 0, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{0, 1, 2}, {0, 2, 1}, {0, 1, 2}});
-  compute_normals(*h);
+  compute_normals(h->scene);
   EXPECT_EQ(o.vertex_normals[2], (Vec3i{0, 0, 42}));  // (128 - 128 + 128) / 3
   SceneObject& p = make(*h, 1, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {9, 9, 9}}, {{0, 1, 2}, {0, 2, 1}, {3, 3, 3}});
-  compute_normals(*h);
+  compute_normals(h->scene);
   EXPECT_EQ(p.vertex_normals[0], (Vec3i{0, 0, 0}));
 }
 
@@ -66,7 +66,7 @@ TEST(Normals, GridCoordinates) {
     SceneObject& o = make(*h, 0, v, {});
     o.grid_mapped = 1;
     for (int i = 0; i < count; ++i) o.vertex_normals[i] = {7, 7, 7};
-    compute_normals(*h);
+    compute_normals(h->scene);
     const int expect[4] = {0, 85, 170, 255};
     for (int j = 0; j < 4; ++j)
       for (int k = 0; k < 4; ++k) EXPECT_EQ(o.vertex_normals[j * 4 + k], (Vec3i{expect[j], expect[k], 7}));
@@ -77,7 +77,7 @@ TEST(Normals, GridCoordinates) {
   test::Harness h;
   SceneObject& one = make(*h, 0, {{1, 2, 3}}, {});
   one.grid_mapped = 1;
-  compute_normals(*h);
+  compute_normals(h->scene);
   EXPECT_EQ(one.vertex_normals[0].x, 0);
 }
 
@@ -86,7 +86,7 @@ TEST(Boxes, BoundsStartAtZeroAndThirtyTwoThousand) {
   make(*h, 0, {{5, 1, 1}, {9, 1, 1}}, {});
   make(*h, 1, {{-9, 1, 1}, {-5, 1, 1}}, {});
   make(*h, 2, {{32001, 1, 1}, {32009, 1, 1}}, {});
-  compute_bounding_boxes(*h);
+  compute_bounding_boxes(h->scene);
   auto x_range = [&](int i) { return std::make_pair(h->scene.objects[i].box_corners[0].x, h->scene.objects[i].box_corners[4].x); };
   EXPECT_EQ(x_range(0), std::make_pair(5, 9));
   EXPECT_EQ(x_range(1), std::make_pair(-9, 0));
@@ -100,7 +100,7 @@ TEST(Pivots, VerticesBecomeRelativeToTheOrigin) {
   test::Harness h;
   SceneObject& o = make(*h, 0, {{5, 6, 7}}, {});
   o.position = {1, 2, 3};
-  subtract_pivots(*h);
+  subtract_pivots(h->scene);
   EXPECT_EQ(o.vertices[0], (Vec3i{4, 4, 4}));
   EXPECT_EQ(o.position, (Vec3i{1, 2, 3}));
 }
@@ -113,7 +113,7 @@ TEST(MorphCopies, KeepTheLoadedShapeHidden) {
   a.base_color = 4;
   a.vertex_normals[1] = {9, 9, 9};
   make(*h, 1, {{0, 0, 0}}, {});
-  create_morph_bases(*h);
+  ASSERT_FALSE(create_morph_bases(h->scene));
   ASSERT_EQ(h->scene.object_count, 3);
   const SceneObject& copy = h->scene.objects[2];
   EXPECT_EQ(a.morph_base, 2);
@@ -123,6 +123,14 @@ TEST(MorphCopies, KeepTheLoadedShapeHidden) {
   EXPECT_EQ(copy.render_mode, RENDER_ENVMAP);
   EXPECT_EQ(copy.vertices[1], (Vec3i{4, 5, 6}));
   EXPECT_EQ(copy.vertex_normals[1], (Vec3i{9, 9, 9}));
+}
+
+TEST(MorphCopies, NoRoomLeftInTheTableIsMemory) {
+  test::Harness h;
+  make(*h, 0, {{1, 2, 3}}, {}).morphing = 1;
+  h->scene.object_count = MAX_OBJECTS;
+  EXPECT_EQ(create_morph_bases(h->scene).kind, FailureKind::Memory);
+  EXPECT_EQ(h->scene.object_count, MAX_OBJECTS);
 }
 
 }  // namespace

@@ -1,11 +1,22 @@
-// A small scene drawn on the headless backend matches the picture kept in
-// tests/golden, pixel for pixel and colour for colour.  To make the
-// picture anew (and look at it), run with THEKROVA_UPDATE_GOLDEN=1.
+// What the program shows, kept in tests/golden: a small scene's picture,
+// pixel for pixel and colour for colour, and the hash of every frame of the
+// miniature show and of the engine options the show does not use.  A change
+// meant to keep the pictures must leave all of them as they are.  Only when
+// the pictures are meant to change, make them anew (and look at the PNG) with
+//   THEKROVA_UPDATE_GOLDEN=1 build/bin/golden_test
+// and commit the new files with the change that explains them.
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
+#include "mini_show.h"
+#include "play_scene.h"
 #include "png/png_io.h"
+#include "sequencer/demo.h"
 #include "sequencer/scene_player.h"
 #include "support.h"
 
@@ -81,6 +92,110 @@ TEST(Golden, SmallSceneMatchesTheKeptPicture) {
   size_t differing = 0;
   for (size_t i = 0; i < 64000; ++i) differing += kept.pixels[i] != frame[i];
   EXPECT_EQ(differing, 0u);
+}
+
+// One line per shown frame in the recorder's format (thekrova-record
+// --hashes): frame number, virtual time, step, and the FNV-1a hash of the
+// 64000 pixels followed by the 768 palette bytes.
+class HashLines {
+ public:
+  void add(uint32_t time, int step, const uint8_t* screen, const uint8_t* palette) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%" PRIu64 " %u %d %016" PRIx64 "\n", frame_++, time, step,
+                  fnv1a(palette, 768, fnv1a(screen, 64000)));
+    text_ += line;
+  }
+  // A line of its own naming the run that follows, whose frames count from 0.
+  void title(const std::string& name) {
+    text_ += "# " + name + "\n";
+    frame_ = 0;
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  static uint64_t fnv1a(const uint8_t* data, size_t n, uint64_t h = 1469598103934665603ull) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 1099511628211ull;
+    return h;
+  }
+  uint64_t frame_ = 0;
+  std::string text_;
+};
+
+// Compares the lines with the kept file and names the first that differs;
+// true when the file was written instead.
+bool matches_kept(const std::string& name, const std::string& lines) {
+  const std::string path = std::string(GOLDEN_DIR) + "/" + name;
+  if (std::getenv("THEKROVA_UPDATE_GOLDEN")) {
+    std::ofstream(path, std::ios::binary) << lines;
+    return true;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream kept;
+  kept << in.rdbuf();
+  EXPECT_TRUE(in.is_open()) << path;
+  std::istringstream a(kept.str()), b(lines);
+  std::string was, now;
+  for (int n = 1;; ++n) {
+    const bool more_was = static_cast<bool>(std::getline(a, was));
+    const bool more_now = static_cast<bool>(std::getline(b, now));
+    if (!more_was && !more_now) break;
+    if (more_was != more_now || was != now) {
+      ADD_FAILURE() << path << " line " << n << "\n  kept: " << (more_was ? was : "(end)")
+                    << "\n  now:  " << (more_now ? now : "(end)");
+      break;
+    }
+  }
+  return false;
+}
+
+TEST(Golden, MiniatureShowMatchesItsKeptHashes) {
+  test::TempDir dir;
+  test::write_mini_show();
+  test::Harness h(HeadlessPlatform::Settings{35});
+  h->music.output.rate = 8000;
+  HashLines lines;
+  h.platform.on_frame = [&](const uint8_t* screen, const uint8_t* palette) {
+    lines.add(h.platform.clock(), h->seq.step, screen, palette);
+  };
+  ASSERT_EQ(test::status_of([&] { demo_main(*h); }), 0);
+  ASSERT_GT(lines.text().size(), 0u);
+  if (matches_kept("mini_show.hashes", lines.text())) GTEST_SKIP() << "wrote mini_show.hashes";
+}
+
+TEST(Golden, EngineOptionsMatchTheirKeptHashes) {
+  test::TempDir dir;
+  test::write_play_scene();
+  struct Case {
+    const char* name;
+    std::vector<const char*> words;
+    uint32_t key_at;
+  };
+  const Case cases[] = {
+      {"plain", {}, 0},
+      {"loupe", {"/loupe", "x.pcx", "y.pcx"}, 0},
+      {"precalc", {"/precalc", "25"}, 0},
+      {"precalc_b2_f2", {"/precalc", "10", "/b2", "/f2", "bg640.pcx"}, 0},
+      {"b1", {"/b1", "6"}, 0},
+      {"f1_trans", {"/f1", "bg320.pcx", "/trans", "10", "40", "20"}, 0},
+      {"loop_until_a_key", {"/loop"}, 900},
+      {"creeinfo_then_info", {"/creeinfo", "s.inf"}, 0},
+      {"info", {"/info", "s.inf"}, 0},
+  };
+  HashLines lines;
+  for (const Case& c : cases) {
+    test::Harness h(HeadlessPlatform::Settings{20});
+    lines.title(c.name);
+    h.platform.on_frame = [&](const uint8_t* screen, const uint8_t* palette) {
+      lines.add(h.platform.clock(), 1, screen, palette);
+    };
+    if (c.key_at) h.platform.press_key_at(c.key_at);
+    std::vector<const char*> argv = {"falgor", "s.3ds", "map.pcx"};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    argv.push_back(nullptr);
+    EXPECT_EQ(test::status_of([&] { run_scene(*h, static_cast<int>(argv.size()) - 1, argv.data()); }), 0)
+        << c.name << h.output();
+  }
+  if (matches_kept("engine_options.hashes", lines.text())) GTEST_SKIP() << "wrote engine_options.hashes";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "data/pcx.h"
 #include "data/pcx_writer.h"
+#include "engine/loading.h"
 #include "support.h"
 
 namespace tk {
@@ -18,11 +19,9 @@ std::vector<uint8_t> image(const std::vector<uint8_t>& data, uint8_t marker = 12
 }
 
 struct Decode : ::testing::Test {
-  test::Harness h;
   uint8_t palette[768] = {};
   std::vector<uint8_t> out = std::vector<uint8_t>(16, 0xEE);
-  void SetUp() override { h->current_palette = palette; }
-  bool run(const std::vector<uint8_t>& f) { return decode_pcx(*h, f.data(), f.size(), out.data(), out.size()); }
+  bool run(const std::vector<uint8_t>& f) { return decode_pcx(f.data(), f.size(), out.data(), out.size(), palette); }
 };
 
 TEST_F(Decode, RunsAndLiterals) {
@@ -59,7 +58,7 @@ TEST_F(Decode, EncoderRoundTrip) {
   const auto pal = test::grey_palette();
   const auto file = test::pcx(320, 200, pixels, pal);
   std::vector<uint8_t> frame(64000);
-  ASSERT_TRUE(decode_pcx(*h, file.data(), file.size(), frame.data(), frame.size()));
+  ASSERT_TRUE(decode_pcx(file.data(), file.size(), frame.data(), frame.size(), palette));
   EXPECT_EQ(frame, pixels);
   EXPECT_TRUE(std::equal(pal.begin(), pal.end(), palette));
   // A standard header: 8 bits, one plane, the size, bytes per line = width.

@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "data/pcx.h"
-#include "engine/context.h"
-#include "platform/headless.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -16,12 +14,9 @@ int main(int argc, char** argv) {
   std::fclose(f);
   if (file.size() < 897) return 1;
   const int width = (file[8] | file[9] << 8) + 1, height = (file[10] | file[11] << 8) + 1;
-  tk::HeadlessPlatform platform;
-  tk::Context ctx(platform);
   uint8_t palette[768];
-  ctx.current_palette = palette;
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
-  if (!tk::decode_pcx(ctx, file.data(), file.size(), pixels.data(), pixels.size())) return 1;
+  if (!tk::decode_pcx(file.data(), file.size(), pixels.data(), pixels.size(), palette)) return 1;
   const uint8_t* rgb8 = file.data() + file.size() - 768;
   std::printf("P6\n%d %d\n255\n", width, height);
   for (uint8_t p : pixels) std::fwrite(rgb8 + p * 3, 1, 3, stdout);

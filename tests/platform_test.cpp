@@ -136,32 +136,32 @@ TEST(Display, ShowFrameThenReadScreenGivesTheFrameBack) {
   test::Harness h;
   std::vector<uint8_t> frame(64000);
   std::iota(frame.begin(), frame.end(), 0);
-  set_graphics_mode(*h);
-  show_frame(*h, frame.data());
+  set_graphics_mode(h.platform);
+  show_frame(h.platform, frame.data());
   std::vector<uint8_t> back(64000, 0);
-  read_screen(*h, back.data());
+  read_screen(h.platform, back.data());
   EXPECT_EQ(back, frame);
 }
 
 TEST(Display, SetPaletteUploadsAllEntriesAndOnlyThenChangesColours) {
   test::Harness h;
-  set_graphics_mode(*h);
+  set_graphics_mode(h.platform);
   std::vector<uint8_t> palette(768);
   for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>((i * 7) & 63);
   h->current_palette = palette.data();
   palette[0] = 33;
   EXPECT_NE(h.platform.palette()[0], 33);  // the decoder's palette is not the display's
-  set_palette(*h);
+  set_palette(h.platform, h->current_palette);
   EXPECT_TRUE(std::equal(palette.begin(), palette.end(), h.platform.palette()));
 }
 
 TEST(Display, ClearFrameShowsEntryZeroOfTheHeldPalette) {
   test::Harness h;
-  set_graphics_mode(*h);
+  set_graphics_mode(h.platform);
   std::vector<uint8_t> frame(64000, 9);
   clear_frame(frame.data());
   EXPECT_EQ(std::count(frame.begin(), frame.end(), 0), 64000);
-  show_frame(*h, frame.data());
+  show_frame(h.platform, frame.data());
   EXPECT_EQ(h.platform.screen()[31999], 0);
 }
 

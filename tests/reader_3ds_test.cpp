@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 
+#include "engine/loading.h"
 #include "engine/options.h"
 #include "scene/reader_3ds.h"
 #include "support.h"
@@ -250,6 +251,18 @@ TEST_F(Reader, RefusedContents) {
     EXPECT_NE(h.output().find(c.reason), std::string::npos) << h.output();
     h.platform.text().clear_transcript();
   }
+}
+
+// The reader only reports: the kind, the file and the rule it broke.
+TEST_F(Reader, ReportsWithoutSpeaking) {
+  s3d::Scene s = test::scene_of({test::square("a", 10, 0)});
+  s.meshes[0].faces[1][2] = 4;
+  const Failure f = read_scene_3ds(s3d::write(s), "s.3ds", h->scene);
+  EXPECT_EQ(f.kind, FailureKind::Bad3ds);
+  EXPECT_EQ(f.name, "s.3ds");
+  EXPECT_EQ(f.reason, "face hors limites");
+  EXPECT_EQ(read_scene_3ds({0x4D, 0x4E, 6, 0, 0, 0}, "n.3ds", h->scene).kind, FailureKind::Not3ds);
+  EXPECT_EQ(h.output(), "");
 }
 
 TEST_F(Reader, HugeCountsAndEndlessNamesAreRefused) {

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "engine/frame.h"
 #include "render/camera.h"
 #include "render/renderer.h"
 #include "support.h"
@@ -16,7 +17,7 @@ struct Render : ::testing::Test {
     test::prepare_engine(*h);
     // The camera at the origin looking along +z.
     h->scene.camera.target = {0, 0, 100};
-    compute_camera(*h, h->scene.camera);
+    compute_camera(h->mem.trig, h->scene.camera);
     for (int k = 0; k < 11; ++k) std::fill_n(h->mem.texture_pages[k] = h->mem.texture_memory.get() + k * 65536, 65536, 0);
   }
   // A flat quad of two faces at depth z, colour c, facing the camera.
@@ -41,16 +42,18 @@ struct Render : ::testing::Test {
     return o;
   }
   uint8_t centre() { return h->mem.scene_frame[100 * 320 + 160]; }
+  // The frame drawn with the engine's records, as the frame loop draws it.
+  void render() { render_frame(render_records(*h)); }
 };
 
 TEST_F(Render, OneListedFaceDrawsNothingTwoDrawBoth) {
   SceneObject& o = quad(0, 200, 9);
   o.face_count = 1;
-  render_frame(*h);
+  render();
   EXPECT_EQ(h->draw.draw_count, 1);
   EXPECT_EQ(std::count(h->mem.scene_frame.get(), h->mem.scene_frame.get() + 64000, 9), 0);
   o.face_count = 2;
-  render_frame(*h);
+  render();
   EXPECT_EQ(h->draw.draw_count, 2);
   EXPECT_EQ(centre(), 9);
 }
@@ -58,7 +61,7 @@ TEST_F(Render, OneListedFaceDrawsNothingTwoDrawBoth) {
 TEST_F(Render, NearerFacesCoverFartherOnes) {
   quad(0, 100, 1);
   quad(1, 300, 2, RENDER_FLAT, 200);
-  render_frame(*h);
+  render();
   EXPECT_EQ(centre(), 1);
   EXPECT_EQ(h->mem.scene_frame[100 * 320 + 10], 2);
 }
@@ -66,7 +69,7 @@ TEST_F(Render, NearerFacesCoverFartherOnes) {
 TEST_F(Render, EqualKeysKeepTheirOrderAndTheFirstEndsOnTop) {
   quad(0, 200, 1);
   quad(1, 200, 2);
-  render_frame(*h);
+  render();
   EXPECT_EQ(h->draw.entries[0].object, 0);
   EXPECT_EQ(centre(), 1);
 }
@@ -74,7 +77,7 @@ TEST_F(Render, EqualKeysKeepTheirOrderAndTheFirstEndsOnTop) {
 TEST_F(Render, BackdropFacesAreKeyedFarAway) {
   quad(0, 50, 1, RENDER_BACKDROP);
   quad(1, 1000, 2, RENDER_FLAT, 300);
-  render_frame(*h);
+  render();
   EXPECT_EQ(h->draw.entries[h->draw.draw_count - 1].key, 8000);
   EXPECT_EQ(centre(), 2);  // the far quad is drawn over the backdrop
 }
@@ -83,7 +86,7 @@ TEST_F(Render, FacesTouchingTheViewerAreDropped) {
   SceneObject& o = quad(0, 200, 1);
   o.vertices[0].z = -199;  // one corner at view z 1
   quad(1, 400, 2);
-  render_frame(*h);
+  render();
   EXPECT_EQ(h->draw.draw_count, 2);  // both faces of the first quad share that corner
 }
 
@@ -94,7 +97,7 @@ TEST_F(Render, HiddenOrOffScreenObjectsAreLeftAlone) {
   SceneObject& behind = quad(1, -500, 1);
   SceneObject& aside = quad(2, 200, 1);
   aside.position.x = 5000;
-  render_frame(*h);
+  render();
   EXPECT_EQ(h->draw.draw_count, 0);
   EXPECT_EQ(hidden.rotation_center, (Vec3i{7, 7, 7}));
   EXPECT_EQ(behind.on_screen, 0);
@@ -106,7 +109,7 @@ TEST_F(Render, ParticlesBehindTheViewerAreDrawnFirst) {
   SceneObject& dots = quad(1, 200, 7, RENDER_DOTS, 1000);
   dots.vertices[0] = {0, 0, -400};
   dots.box_corners[0].z = 100;
-  render_frame(*h);
+  render();
   const DrawEntry& first_drawn = h->draw.entries[h->draw.draw_count - 1];
   EXPECT_EQ(first_drawn.object, 1);
   EXPECT_EQ(first_drawn.index, 0);
@@ -116,7 +119,7 @@ TEST_F(Render, ParticlesBehindTheViewerAreDrawnFirst) {
 TEST_F(Render, UnknownModesAreListedButNotDrawn) {
   quad(0, 200, 9, 12);
   quad(1, 300, 3, 12);
-  render_frame(*h);
+  render();
   EXPECT_EQ(h->draw.draw_count, 4);
   EXPECT_EQ(std::count(h->mem.scene_frame.get(), h->mem.scene_frame.get() + 64000, 0), 64000);
 }
@@ -124,7 +127,7 @@ TEST_F(Render, UnknownModesAreListedButNotDrawn) {
 TEST_F(Render, TexturePagesOutsideTheTextureDrawNothing) {
   quad(0, 200, 30, RENDER_TEXTURE);
   quad(1, 300, 11, RENDER_TEXTURE_FADE);
-  render_frame(*h);
+  render();
   EXPECT_EQ(h->draw.draw_count, 4);
 }
 
@@ -134,7 +137,7 @@ TEST_F(Render, TheListStopsAtItsCapacity) {
   dots.vertices.reset(new Vec3i[30000]());
   dots.view_vertices.reset(new Vec3i[30000]());
   dots.screen_points.reset(new ScreenPoint[30000]());
-  render_frame(*h);
+  render();
   EXPECT_EQ(h->draw.draw_count, DRAW_LIST_CAPACITY);
 }
 
@@ -152,15 +155,12 @@ TEST(Sort, StableAscendingOnTheLowSixteenBits) {
 }
 
 TEST(Smoke, SpritesNeverWriteOutsideTheFrame) {
-  test::Harness h;
-  test::prepare_engine(*h);
-  h->special.smoke_sprites.reset(new uint8_t[65536]());
-  h->special.smoke_age.reset(new int32_t[1]{999999});
-  h->special.smoke_count = 1;
+  std::vector<uint8_t> sheet(65536, 0), table(65536, 0);
+  const int32_t age[1] = {999999};
+  const SmokeSprites smoke{sheet.data(), age, 1};
   std::vector<uint8_t> frame(64000 + 64, 0xAB);
-  h->mem.draw_target = frame.data();
   for (int x : {-15000, -8, 0, 310, 319, 15000})
-    for (int y : {-100, 0, 7, 8, 190, 191, 199, 15000}) draw_smoke_sprite(*h, x, y, 0);
+    for (int y : {-100, 0, 7, 8, 190, 191, 199, 15000}) draw_smoke_sprite(frame.data(), table.data(), smoke, x, y, 0);
   EXPECT_EQ(std::count(frame.begin() + 64000, frame.end(), 0xAB), 64);
 }
 

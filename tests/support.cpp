@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "data/pcx_writer.h"
-#include "engine/program_exit.h"
+#include "core/program_exit.h"
 #include "engine/setup.h"
 #include "writers/xm_writer.h"
 #include "dovove/library.h"
@@ -109,6 +109,6 @@ s3d::Scene scene_of(std::vector<s3d::Mesh> meshes, uint32_t frames) {
   return s;
 }
 
-void prepare_engine(Context& ctx) { init_engine_state(ctx); }
+void prepare_engine(Engine& engine) { init_engine_state(engine); }
 
 }  // namespace tk::test

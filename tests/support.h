@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/context.h"
 #include "platform/headless.h"
+#include "sequencer/context.h"
 #include "writers/writer_3ds.h"
 
 namespace tk::test {
@@ -60,6 +60,6 @@ s3d::Mesh square(const std::string& name, float size, float y, const std::string
 s3d::Scene scene_of(std::vector<s3d::Mesh> meshes, uint32_t frames = 30);
 
 // Allocates what a scene set-up allocates, without reading any file.
-void prepare_engine(Context& ctx);
+void prepare_engine(Engine& engine);
 
 }  // namespace tk::test

@@ -6,20 +6,12 @@
 
 #include <cstring>
 
-#include "engine/context.h"
-#include "engine/program_exit.h"
-
 namespace tk {
 namespace {
 
 int32_t le32(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
-[[noreturn]] void fail(Context& ctx, const char* format, const std::string& name) {
-  print(ctx, format, name.c_str());
-  end_program(1);
 }
 
 int64_t file_length(std::FILE* f) {
@@ -31,23 +23,20 @@ int64_t file_length(std::FILE* f) {
 
 struct Found {
   FileHandle file;
-  int32_t offset;
-  int32_t size;
+  int32_t offset = 0;
+  int32_t size = 0;
 };
 
-// Opens the archive and finds the entry; every failure ends the program.
-Found look_up(Context& ctx, const std::string& archive, const std::string& name) {
+// Opens the archive and finds the entry.
+Failure look_up(const std::string& archive, const std::string& name, Found& found) {
   FileHandle f = open_regular(archive);
-  if (!f) {
-    print(ctx, "\nErreur : Librairie introuvable\n");
-    end_program(1);
-  }
+  if (!f) return Failure{FailureKind::LibraryMissing, archive};
   // The directory block is read whole; a short archive keeps what it has.
   uint8_t dir[DIRECTORY_BYTES] = {};
   const size_t got = std::fread(dir, 1, sizeof dir, f.get());
   const int64_t length = file_length(f.get());
   const int32_t count = got >= 4 ? le32(dir) : 0;
-  if (count < 0 || count > MAX_ENTRIES) fail(ctx, "\nErreur : librairie %s invalide\n", archive);
+  if (count < 0 || count > MAX_ENTRIES) return Failure{FailureKind::LibraryInvalid, archive};
   for (int k = 0; k < count; ++k) {
     const uint8_t* e = dir + 4 + k * ENTRY_BYTES;
     const size_t n = strnlen(reinterpret_cast<const char*>(e), ENTRY_NAME_BYTES);
@@ -55,24 +44,26 @@ Found look_up(Context& ctx, const std::string& archive, const std::string& name)
     const int32_t offset = le32(e + ENTRY_NAME_BYTES);
     const int32_t size = le32(e + ENTRY_NAME_BYTES + 4);
     if (offset < 0 || size < 0 || static_cast<int64_t>(offset) + size > length)
-      fail(ctx, "\nErreur : fichier %s hors de la librairie\n", name);
-    return Found{std::move(f), offset, size};
+      return Failure{FailureKind::EntryOutside, name};
+    found = Found{std::move(f), offset, size};
+    return {};
   }
-  fail(ctx, "\nErreur : fichier %s introuvable dans la librairie\n", name);
+  return Failure{FailureKind::EntryMissing, name};
 }
 
 // Reads exactly size bytes at offset into the buffer (allocated when empty).
-void read_into(Context& ctx, const std::string& name, std::FILE* f, int64_t offset, int64_t size,
-               Block& buffer, size_t capacity) {
+Failure read_into(const std::string& name, std::FILE* f, int64_t offset, int64_t size, Block& buffer,
+                  size_t capacity) {
   if (!buffer) {
     buffer.reset(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
-    if (!buffer) return;  // the caller sees the empty buffer
+    if (!buffer) return Failure{FailureKind::Memory, name};
   } else if (static_cast<size_t>(size) > capacity) {
-    fail(ctx, "\nErreur : fichier %s trop grand\n", name);
+    return Failure{FailureKind::EntryTooLarge, name};
   }
   if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0 ||
       std::fread(buffer.get(), 1, static_cast<size_t>(size), f) != static_cast<size_t>(size))
-    fail(ctx, "\nErreur : lecture de %s impossible\n", name);
+    return Failure{FailureKind::ReadFailed, name};
+  return {};
 }
 
 }  // namespace
@@ -92,50 +83,48 @@ FileHandle open_regular(const std::string& name) {
   return f;
 }
 
-void load_entry(Context& ctx, const std::string& archive, const std::string& name, Block& buffer,
-                size_t capacity) {
+Failure load_entry(const std::string& archive, const std::string& name, Block& buffer, size_t capacity) {
   if (archive.empty()) {
     FileHandle f = open_regular(name);
-    if (!f) {
-      print(ctx, "%s : fichier introuvable", name.c_str());
-      return;
-    }
+    if (!f) return Failure{FailureKind::FileMissing, name};
     const int64_t length = file_length(f.get());
-    if (length < 0 || length > INT32_MAX) fail(ctx, "\nErreur : lecture de %s impossible\n", name);
-    read_into(ctx, name, f.get(), 0, length, buffer, capacity);
-    return;
+    if (length < 0 || length > INT32_MAX) return Failure{FailureKind::ReadFailed, name};
+    return read_into(name, f.get(), 0, length, buffer, capacity);
   }
-  Found e = look_up(ctx, archive, name);
-  read_into(ctx, name, e.file.get(), e.offset, e.size, buffer, capacity);
+  Found e;
+  if (Failure f = look_up(archive, name, e)) return f;
+  return read_into(name, e.file.get(), e.offset, e.size, buffer, capacity);
 }
 
-int32_t open_entry(Context& ctx, const std::string& archive, const std::string& name, EntryStream& stream) {
+Failure open_entry(const std::string& archive, const std::string& name, EntryStream& stream) {
   if (archive.empty()) {
     stream.file = open_regular(name);
     stream.base = 0;
     stream.size = 0;
-    if (!stream.file) {
-      print(ctx, "%s : fichier introuvable", name.c_str());
-      return 0;
-    }
+    if (!stream.file) return Failure{FailureKind::FileMissing, name};
     stream.size = file_length(stream.file.get());
-    return 0;
+    return {};
   }
-  Found e = look_up(ctx, archive, name);
+  Found e;
+  if (Failure f = look_up(archive, name, e)) return f;
   std::fseek(e.file.get(), e.offset, SEEK_SET);
   stream.file = std::move(e.file);
   stream.base = e.offset;
   stream.size = e.size;
-  return e.offset;
+  return {};
 }
 
-int32_t entry_size(Context& ctx, const std::string& archive, const std::string& name) {
+Failure entry_size(const std::string& archive, const std::string& name, int32_t& size) {
   if (archive.empty()) {
     FileHandle f = open_regular(name);
-    if (!f) fail(ctx, "\n%s : fichier introuvable", name);
-    return static_cast<int32_t>(file_length(f.get()));
+    if (!f) return Failure{FailureKind::FileMissing, name};
+    size = static_cast<int32_t>(file_length(f.get()));
+    return {};
   }
-  return look_up(ctx, archive, name).size;
+  Found e;
+  if (Failure f = look_up(archive, name, e)) return f;
+  size = e.size;
+  return {};
 }
 
 }  // namespace tk

@@ -1,6 +1,7 @@
 // The library archive: a 5124-byte directory block (a signed count, then up
 // to 256 entries of a 12-byte name, a signed offset and a signed size) in
 // front of the packed files.  An empty archive name means plain files.
+// Every operation gives back what went wrong instead of saying it.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/memory.h"
+#include "core/block.h"
+#include "core/failure.h"
 
 namespace tk {
-
-struct Context;
 
 constexpr int MAX_ENTRIES = 256;
 constexpr int ENTRY_BYTES = 20;
@@ -40,14 +40,16 @@ struct EntryStream {
 
 // Reads a whole entry.  With an empty buffer it allocates one of exactly the
 // entry's size; otherwise the entry must fit in capacity bytes.  A plain
-// file that cannot be opened leaves the buffer empty.
-void load_entry(Context& ctx, const std::string& archive, const std::string& name, Block& buffer,
-                size_t capacity = 0);
+// file that cannot be opened (FileMissing) and a buffer that cannot be had
+// (Memory) leave the buffer as it was.
+Failure load_entry(const std::string& archive, const std::string& name, Block& buffer, size_t capacity = 0);
 
-// Opens a stream at the entry's first byte and returns the entry's base
-// position; a plain file that cannot be opened gives a null stream and 0.
-int32_t open_entry(Context& ctx, const std::string& archive, const std::string& name, EntryStream& stream);
+// Opens a stream at the entry's first byte, its position in the file in
+// stream.base; a plain file that cannot be opened leaves a null stream and
+// base 0 (FileMissing).
+Failure open_entry(const std::string& archive, const std::string& name, EntryStream& stream);
 
-int32_t entry_size(Context& ctx, const std::string& archive, const std::string& name);
+// The entry's size in bytes, into size.
+Failure entry_size(const std::string& archive, const std::string& name, int32_t& size);
 
 }  // namespace tk

@@ -4,16 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "data/archive.h"
-#include "engine/context.h"
-#include "engine/exit_report.h"
-#include "engine/program_exit.h"
-
 namespace tk {
 namespace {
 
 constexpr size_t VEC_BYTES = 12;
-constexpr size_t TABLE_BYTES = 65536;
 
 void put_vectors(std::vector<uint8_t>& out, const Vec3i* v, int count) {
   for (int i = 0; i < count; ++i)
@@ -30,43 +24,32 @@ void get_vectors(const uint8_t* in, Vec3i* v, int count) {
 
 }  // namespace
 
-void write_info_file(Context& ctx) {
-  print(ctx, "\n \376 Cree le fichier d'informations");
-  std::FILE* f = std::fopen(ctx.options.info_file.c_str(), "wb");
-  if (!f) engine_exit(ctx, 3);
+Failure save_info_file(const std::string& path, const SceneModel& s, const uint8_t* transparency,
+                        const uint8_t* blur) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return Failure{FailureKind::NotWritten, path};
   std::vector<uint8_t> out;
-  const SceneModel& s = ctx.scene;
   for (int k = 0; k < s.object_count; ++k) {
     const SceneObject& o = s.objects[k];
     if (o.face_normals) put_vectors(out, o.face_normals.get(), static_cast<int16_t>(o.face_count));
     if (o.vertex_normals) put_vectors(out, o.vertex_normals.get(), static_cast<int16_t>(o.vertex_count));
   }
-  if (s.uses_transparency) out.insert(out.end(), ctx.mem.transparency_table.get(), ctx.mem.transparency_table.get() + TABLE_BYTES);
-  if (ctx.options.blur2) out.insert(out.end(), ctx.mem.blur_table, ctx.mem.blur_table + TABLE_BYTES);
+  if (transparency) out.insert(out.end(), transparency, transparency + INFO_TABLE_BYTES);
+  if (blur) out.insert(out.end(), blur, blur + INFO_TABLE_BYTES);
   const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  if (std::fclose(f) != 0 || !written) engine_exit(ctx, 3);
+  if (std::fclose(f) != 0 || !written) return Failure{FailureKind::NotWritten, path};
+  return {};
 }
 
-void read_info_file(Context& ctx) {
-  const std::string& lib = ctx.options.library_file;
-  const std::string& name = ctx.options.info_file;
-  Block buffer;
-  load_entry(ctx, lib, name, buffer);
-  const int32_t size = entry_size(ctx, lib, name);
-  if (!buffer) engine_exit(ctx, 1);
-  SceneModel& s = ctx.scene;
-  // The file records nothing of its scene; a file too short for it is
-  // refused rather than read past its end.
+Failure parse_info_file(const std::string& name, const uint8_t* data, size_t size, SceneModel& s,
+                       uint8_t* transparency, uint8_t* blur) {
   size_t need = 0;
   for (int k = 0; k < s.object_count; ++k)
     need += VEC_BYTES * (static_cast<int16_t>(s.objects[k].face_count) + static_cast<int16_t>(s.objects[k].vertex_count));
-  if (s.uses_transparency) need += TABLE_BYTES;
-  if (ctx.options.blur2) need += TABLE_BYTES;
-  if (static_cast<size_t>(size) < need) {
-    print(ctx, "\nErreur : fichier d'informations %s trop court\n", name.c_str());
-    end_program(1);
-  }
-  const uint8_t* p = buffer.get();
+  if (transparency) need += INFO_TABLE_BYTES;
+  if (blur) need += INFO_TABLE_BYTES;
+  if (size < need) return Failure{FailureKind::InfoTooShort, name};
+  const uint8_t* p = data;
   for (int k = 0; k < s.object_count; ++k) {
     SceneObject& o = s.objects[k];
     const int fc = static_cast<int16_t>(o.face_count), vc = static_cast<int16_t>(o.vertex_count);
@@ -75,11 +58,12 @@ void read_info_file(Context& ctx) {
     if (vc > 0) get_vectors(p, o.vertex_normals.get(), vc);
     p += VEC_BYTES * vc;
   }
-  if (s.uses_transparency) {
-    std::memcpy(ctx.mem.transparency_table.get(), p, TABLE_BYTES);
-    p += TABLE_BYTES;
+  if (transparency) {
+    std::memcpy(transparency, p, INFO_TABLE_BYTES);
+    p += INFO_TABLE_BYTES;
   }
-  if (ctx.options.blur2) std::memcpy(ctx.mem.blur_table, p, TABLE_BYTES);
+  if (blur) std::memcpy(blur, p, INFO_TABLE_BYTES);
+  return {};
 }
 
 }  // namespace tk

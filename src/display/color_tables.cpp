@@ -1,8 +1,7 @@
 #include "display/color_tables.h"
 
+#include "core/frame.h"
 #include "display/nearest_color.h"
-#include "display/vga.h"
-#include "engine/context.h"
 
 namespace tk {
 
@@ -20,8 +19,7 @@ uint8_t find_nearest_color(const uint8_t* p, uint8_t red, uint8_t green, uint8_t
   return index;
 }
 
-void build_blur1_table(Context& ctx, int16_t s) {
-  const uint8_t* p = ctx.current_palette;
+void build_blur1_table(uint8_t* t, const uint8_t* p, int16_t s) {
   uint8_t darkened[256];
   for (int c = 0; c < 256; ++c) {
     int r = p[c * 3] > s ? p[c * 3] - s : 0;
@@ -40,7 +38,6 @@ void build_blur1_table(Context& ctx, int16_t s) {
   }
   // Entry w = (second << 8) | first: low byte darkened(second), high byte
   // darkened(first), stored little-endian.
-  uint8_t* t = ctx.mem.blur_table;
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
       const int w = (y << 8) | x;
@@ -49,9 +46,7 @@ void build_blur1_table(Context& ctx, int16_t s) {
     }
 }
 
-void build_blur2_table(Context& ctx) {
-  const uint8_t* p = ctx.current_palette;
-  uint8_t* t = ctx.mem.blur_table;
+void build_blur2_table(uint8_t* t, const uint8_t* p) {
   NearestColorIndex index(p);
   // The table is symmetric: each pair is searched once.
   for (int a = 0; a < 256; ++a)
@@ -74,18 +69,14 @@ uint8_t mix(int component, int k, int towards) {
 
 }  // namespace
 
-void transparency_table_build(Context& ctx, int16_t red, int16_t green, int16_t blue) {
-  const uint8_t* p = ctx.current_palette;
-  uint8_t* t = ctx.mem.transparency_table.get();
+void transparency_table_build(uint8_t* t, const uint8_t* p, int16_t red, int16_t green, int16_t blue) {
   NearestColorIndex index(p);
   for (int k = 0; k < 256; ++k)
     for (int c = 0; c < 256; ++c)
       t[c * 256 + k] = index.find(mix(p[c * 3], k, red), mix(p[c * 3 + 1], k, green), mix(p[c * 3 + 2], k, blue));
 }
 
-void blur1_pass(Context& ctx) {
-  uint8_t* f = ctx.mem.draw_target;
-  const uint8_t* t = ctx.mem.blur_table;
+void blur1_pass(uint8_t* f, const uint8_t* t) {
   for (int i = 0; i < FRAME_BYTES; i += 2) {
     const int w = (f[i + 1] << 8) | f[i];
     f[i] = t[w * 2];
@@ -93,10 +84,7 @@ void blur1_pass(Context& ctx) {
   }
 }
 
-void blur2_pass(Context& ctx) {
-  uint8_t* out = ctx.mem.scene_frame.get();
-  const uint8_t* drawn = ctx.mem.blur_frame.get();
-  const uint8_t* t = ctx.mem.blur_table;
+void blur2_pass(uint8_t* out, const uint8_t* drawn, const uint8_t* t) {
   for (int i = 0; i < FRAME_BYTES; ++i) out[i] = t[out[i] * 256 + drawn[i]];
 }
 

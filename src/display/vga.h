@@ -4,19 +4,18 @@
 
 #include <cstdint>
 
+#include "core/frame.h"
+#include "platform/platform.h"
+
 namespace tk {
 
-struct Context;
-
-constexpr int FRAME_BYTES = 64000;
-
-void set_graphics_mode(Context& ctx);
-void set_text_mode(Context& ctx);
-void show_frame(Context& ctx, const uint8_t* frame);
-void read_screen(Context& ctx, uint8_t* frame);
+void set_graphics_mode(Platform& platform);
+void set_text_mode(Platform& platform);
+void show_frame(Platform& platform, const uint8_t* frame);
+void read_screen(Platform& platform, uint8_t* frame);
 void clear_frame(uint8_t* frame);
-// Uploads all 256 entries of current_palette.
-void set_palette(Context& ctx);
-void wait_retrace(Context& ctx);
+// Uploads all 256 entries of the palette; nothing when there is none.
+void set_palette(Platform& platform, const uint8_t* palette);
+void wait_retrace(Platform& platform);
 
 }  // namespace tk

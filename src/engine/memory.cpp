@@ -4,8 +4,8 @@ namespace tk {
 
 void EngineMemory::release_all() {
   sort_scratch.reset();
-  cos_table.reset();
-  sin_table.reset();
+  trig.cos.reset();
+  trig.sin.reset();
   palette.reset();
   transparency_table.reset();
   scene_frame.reset();

@@ -1,41 +1,35 @@
-// Per-scene heap blocks.  Every request is checked; a failed one ends the
-// engine with the memory message.  Blocks start zeroed so that a run never
-// depends on what the heap held before.
+// The engine's per-scene blocks, and its way of asking for one: a request
+// the engine cannot go on without ends it with the memory message.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 
+#include "core/block.h"
 #include "engine/exit_report.h"
+#include "render/texture.h"
+#include "render/trig.h"
 
 namespace tk {
 
-using Block = std::unique_ptr<uint8_t[]>;
-
 template <class T>
-std::unique_ptr<T[]> request(Context& ctx, size_t count) {
-  T* p = new (std::nothrow) T[count]();
-  if (!p) engine_exit(ctx, 1);
-  return std::unique_ptr<T[]>(p);
+std::unique_ptr<T[]> request(Engine& engine, size_t count) {
+  std::unique_ptr<T[]> p = request<T>(count);
+  if (!p) engine_exit(engine, 1);
+  return p;
 }
 
-inline Block request_bytes(Context& ctx, size_t size) { return request<uint8_t>(ctx, size); }
-
-constexpr int TEXTURE_PAGE_SLOTS = 20;
-constexpr int TEXTURE_PAGES_LOADED = 11;
-constexpr size_t PAGE_BYTES = 65536;
+inline Block request_bytes(Engine& engine, size_t size) { return request<uint8_t>(engine, size); }
 
 struct EngineMemory {
   // Always present during a scene.
-  Block sort_scratch;                    // 524288
-  std::unique_ptr<int32_t[]> cos_table;  // 8192 entries
-  std::unique_ptr<int32_t[]> sin_table;  // 8192 entries
-  Block palette;                         // 768
-  Block transparency_table;              // 65536
-  Block scene_frame;                     // 64000
-  Block texture_memory;                  // 12 pages of 65536
+  Block sort_scratch;        // 524288
+  TrigTables trig;           // 8192 entries each
+  Block palette;             // 768
+  Block transparency_table;  // 65536
+  Block scene_frame;         // 64000
+  Block texture_memory;      // 12 pages of 65536
   // Only for some options.
   Block blur_frame;         // 64000
   Block background_memory;  // 128000 (maps) or 512000 (picture)

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "engine/context.h"
+#include "core/program_exit.h"
+#include "engine/engine.h"
 #include "engine/exit_report.h"
-#include "engine/program_exit.h"
 
 namespace tk {
 
@@ -25,10 +25,10 @@ void reset_options(EngineOptions& o) {
   o = std::move(fresh);
 }
 
-int16_t parse_number(Context& ctx, const char* text) {
+int16_t parse_number(Engine& engine, const char* text) {
   uint32_t acc = 0;  // wraps like the 32-bit accumulator it stands for
   for (const char* p = text; *p; ++p) {
-    if (*p < '0' || *p > '9') engine_exit(ctx, 2);
+    if (*p < '0' || *p > '9') engine_exit(engine, 2);
     acc = acc * 10u + static_cast<uint32_t>(*p - '0');
   }
   return static_cast<int16_t>(acc & 0xFFFF);
@@ -40,7 +40,7 @@ namespace {
 struct OptionWord {
   const char* word;
   int arguments;
-  void (*apply)(Context& ctx, const ArgList& args, int first);
+  void (*apply)(Engine& engine, const ArgList& args, int first);
 };
 
 void set_maps(EngineOptions& o, const ArgList& a, int i) {
@@ -50,30 +50,30 @@ void set_maps(EngineOptions& o, const ArgList& a, int i) {
 
 const OptionWord OPTION_WORDS[] = {
     {"/b1", 1,
-     [](Context& c, const ArgList& a, int i) {
+     [](Engine& c, const ArgList& a, int i) {
        auto& o = c.options;
        o.blur1 = true;
        o.clear_each_frame = false;
        o.blur1_strength = parse_number(c, a[i]);
        if (o.blur1_strength > 255) engine_exit(c, 2);
      }},
-    {"/b2", 0, [](Context& c, const ArgList&, int) { c.options.blur2 = true; }},
-    {"/focale", 1, [](Context& c, const ArgList& a, int i) { c.options.focal_length = parse_number(c, a[i]); }},
+    {"/b2", 0, [](Engine& c, const ArgList&, int) { c.options.blur2 = true; }},
+    {"/focale", 1, [](Engine& c, const ArgList& a, int i) { c.options.focal_length = parse_number(c, a[i]); }},
     {"/trans", 3,
-     [](Context& c, const ArgList& a, int i) {
+     [](Engine& c, const ArgList& a, int i) {
        c.options.transp_red = parse_number(c, a[i]);
        c.options.transp_green = parse_number(c, a[i + 1]);
        c.options.transp_blue = parse_number(c, a[i + 2]);
      }},
     {"/f1", 1,
-     [](Context& c, const ArgList& a, int i) {
+     [](Engine& c, const ArgList& a, int i) {
        auto& o = c.options;
        o.bg_static = true;
        o.clear_each_frame = false;
        o.background_file = a[i];
      }},
     {"/f2", 1,
-     [](Context& c, const ArgList& a, int i) {
+     [](Engine& c, const ArgList& a, int i) {
        auto& o = c.options;
        o.bg_static = false;
        o.bg_scroll = true;
@@ -81,7 +81,7 @@ const OptionWord OPTION_WORDS[] = {
        o.background_file = a[i];
      }},
     {"/f3", 2,
-     [](Context& c, const ArgList& a, int i) {
+     [](Engine& c, const ArgList& a, int i) {
        auto& o = c.options;
        o.bg_static = o.bg_scroll = false;
        o.bg_deform = true;
@@ -89,7 +89,7 @@ const OptionWord OPTION_WORDS[] = {
        set_maps(o, a, i);
      }},
     {"/f4", 2,
-     [](Context& c, const ArgList& a, int i) {
+     [](Engine& c, const ArgList& a, int i) {
        auto& o = c.options;
        o.bg_static = o.bg_scroll = false;
        o.bg_wave = true;
@@ -97,63 +97,63 @@ const OptionWord OPTION_WORDS[] = {
        set_maps(o, a, i);
      }},
     {"/passe", 2,
-     [](Context& c, const ArgList& a, int i) {
+     [](Engine& c, const ArgList& a, int i) {
        auto& o = c.options;
        o.bg_static = o.bg_scroll = false;
        o.floor_mode = true;
        o.clear_each_frame = false;
        set_maps(o, a, i);
      }},
-    {"/loop", 0, [](Context& c, const ArgList&, int) { c.options.loop = true; }},
+    {"/loop", 0, [](Engine& c, const ArgList&, int) { c.options.loop = true; }},
     {"/precalc", 1,
-     [](Context& c, const ArgList& a, int i) {
+     [](Engine& c, const ArgList& a, int i) {
        c.options.precalc = true;
        c.options.precalc_rate = parse_number(c, a[i]);
        if (c.options.precalc_rate > 50) engine_exit(c, 2);
      }},
     {"/scene1", 1,
-     [](Context& c, const ArgList& a, int i) {
+     [](Engine& c, const ArgList& a, int i) {
        c.options.logo_overlay = true;
        c.options.background_file = a[i];
      }},
     {"/creeinfo", 1,
-     [](Context& c, const ArgList& a, int i) {
+     [](Engine& c, const ArgList& a, int i) {
        c.options.write_info = true;
        c.options.info_file = a[i];
      }},
     {"/info", 1,
-     [](Context& c, const ArgList& a, int i) {
+     [](Engine& c, const ArgList& a, int i) {
        c.options.read_info = true;
        c.options.info_file = a[i];
      }},
     {"/loupe", 2,
-     [](Context& c, const ArgList& a, int i) {
+     [](Engine& c, const ArgList& a, int i) {
        c.options.loupe = true;
        set_maps(c.options, a, i);
      }},
-    {"/capture", 0, [](Context& c, const ArgList&, int) { c.options.capture = true; }},
-    {"/demomode", 0, [](Context& c, const ArgList&, int) { c.options.quiet = true; }},
+    {"/capture", 0, [](Engine& c, const ArgList&, int) { c.options.capture = true; }},
+    {"/demomode", 0, [](Engine& c, const ArgList&, int) { c.options.quiet = true; }},
     {"/credits", 0,
-     [](Context& c, const ArgList&, int) {
+     [](Engine& c, const ArgList&, int) {
        c.options.clear_each_frame = false;
        c.options.credits = true;
        ++c.options.credits_count;
      }},
-    {"/lib", 1, [](Context& c, const ArgList& a, int i) { c.options.library_file = a[i]; }},
+    {"/lib", 1, [](Engine& c, const ArgList& a, int i) { c.options.library_file = a[i]; }},
 };
 
 }  // namespace
 
-int parse_options(Context& ctx, const ArgList& args) {
-  ctx.options.scene_file = args[1];
-  ctx.options.texture_file = args[2];
+int parse_options(Engine& engine, const ArgList& args) {
+  engine.options.scene_file = args[1];
+  engine.options.texture_file = args[2];
   int i = 3;
   while (i <= args.count) {
     // Every word is tried in table order; after a match the later words
     // look at the last entry the option consumed.
     for (const OptionWord& w : OPTION_WORDS) {
       if (std::strcmp(args[i], w.word) != 0) continue;
-      w.apply(ctx, args, i + 1);
+      w.apply(engine, args, i + 1);
       i += w.arguments;
     }
     ++i;
@@ -161,7 +161,7 @@ int parse_options(Context& ctx, const ArgList& args) {
   return i;
 }
 
-void print_usage(Context& ctx) {
+void print_usage(Engine& engine) {
   static const char* const LINES[] = {
       "\nUSAGE: FALGOR <fichier.3DS> <fichier.PCX> [options]\n",
       "\n Options :",
@@ -180,8 +180,8 @@ void print_usage(Context& ctx) {
       "\n /loupe <x.PCX> <Y.PCX>   : pour les mioppes ",
       "\n /lib <librairie> : utilise une librairie cree avec DOVOVE",
   };
-  for (const char* line : LINES) print(ctx, "%s", line);
-  print(ctx, "\n");
+  for (const char* line : LINES) print(engine, "%s", line);
+  print(engine, "\n");
   end_program(1);
 }
 

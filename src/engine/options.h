@@ -7,7 +7,7 @@
 
 namespace tk {
 
-struct Context;
+struct Engine;
 
 // An argument count and the texts; entries up to and including the count
 // are read.  Entries past the list, or null ones, read as empty.
@@ -52,14 +52,14 @@ struct EngineOptions {
 void reset_options(EngineOptions& options);
 
 // Fills the options from entries 3 to count; returns where the scan stopped.
-int parse_options(Context& ctx, const ArgList& args);
+int parse_options(Engine& engine, const ArgList& args);
 
 // The decimal value of a text as a signed 16-bit number; any character
 // other than a digit ends the engine with bad parameters.
-int16_t parse_number(Context& ctx, const char* text);
+int16_t parse_number(Engine& engine, const char* text);
 
 // Prints the usage text and ends the program with status 1.
-[[noreturn]] void print_usage(Context& ctx);
+[[noreturn]] void print_usage(Engine& engine);
 
 // The engine's banner, printed on the green top row.
 extern const char* const ENGINE_BANNER;

@@ -1,21 +1,16 @@
 #include "engine/setup.h"
 
-#include <cstdio>
-#include <cstring>
-
-#include "data/archive.h"
-#include "data/info_file.h"
-#include "data/pcx.h"
 #include "display/color_tables.h"
 #include "display/scene_modes.h"
 #include "display/vga.h"
-#include "engine/context.h"
+#include "engine/engine.h"
 #include "engine/exit_report.h"
+#include "engine/loading.h"
+#include "engine/scene_mode_setup.h"
 #include "render/draw_list.h"
 #include "render/trig.h"
 #include "scene/animation.h"
 #include "scene/geometry.h"
-#include "scene/reader_3ds.h"
 
 namespace tk {
 namespace {
@@ -26,162 +21,158 @@ constexpr size_t LOUPE_FILE_BYTES = 100000;
 constexpr size_t LOUPE_BLOCK_BYTES = 262144;
 constexpr uint8_t BANNER_ATTRIBUTE = 0x2F;  // bright white on green
 
-void say(Context& ctx, const char* text) {
-  if (!ctx.options.quiet) print(ctx, "%s", text);
+void say(Engine& engine, const char* text) {
+  if (!engine.options.quiet) print(engine, "%s", text);
 }
 
-void load_maps(Context& ctx) {
-  ctx.mem.background_memory = request_bytes(ctx, MAP_BYTES);
-  uint8_t* maps = ctx.mem.background_memory.get();
-  load_picture(ctx, ctx.options.library_file, ctx.options.map_x_file, maps, FRAME_BYTES);
-  load_picture(ctx, ctx.options.library_file, ctx.options.map_y_file, maps + FRAME_BYTES, FRAME_BYTES);
+void load_maps(Engine& engine) {
+  engine.mem.background_memory = request_bytes(engine, MAP_BYTES);
+  uint8_t* maps = engine.mem.background_memory.get();
+  load_picture(engine, engine.options.library_file, engine.options.map_x_file, maps, FRAME_BYTES);
+  load_picture(engine, engine.options.library_file, engine.options.map_y_file, maps + FRAME_BYTES, FRAME_BYTES);
 }
 
-// The magnifier's maps are always plain files, read whole up to 100000 bytes.
-void load_loupe_map(Context& ctx, const std::string& name, uint8_t* temporary, uint8_t* dest) {
-  FileHandle f = open_regular(name);
-  if (!f) engine_exit(ctx, 3);
-  const size_t length = std::fread(temporary, 1, LOUPE_FILE_BYTES, f.get());
-  if (!decode_pcx(ctx, temporary, length, dest, FRAME_BYTES)) bad_picture(ctx, name);
-}
-
-void setup_loupe(Context& ctx) {
-  EngineMemory& m = ctx.mem;
-  print(ctx, "\n \376 Chargement de la loupe");
-  Block temporary = request_bytes(ctx, LOUPE_FILE_BYTES);
-  m.background_memory = request_bytes(ctx, MAP_BYTES);
-  load_loupe_map(ctx, ctx.options.map_x_file, temporary.get(), m.background_memory.get());
-  load_loupe_map(ctx, ctx.options.map_y_file, temporary.get(), m.background_memory.get() + FRAME_BYTES);
+void setup_loupe(Engine& engine) {
+  EngineMemory& m = engine.mem;
+  print(engine, "\n \376 Chargement de la loupe");
+  Block temporary = request_bytes(engine, LOUPE_FILE_BYTES);
+  m.background_memory = request_bytes(engine, MAP_BYTES);
+  // The magnifier's maps are always plain files, read whole up to 100000 bytes.
+  uint8_t* maps = m.background_memory.get();
+  load_plain_picture(engine, engine.options.map_x_file, temporary.get(), LOUPE_FILE_BYTES, maps, FRAME_BYTES);
+  load_plain_picture(engine, engine.options.map_y_file, temporary.get(), LOUPE_FILE_BYTES, maps + FRAME_BYTES,
+                     FRAME_BYTES);
   temporary.reset();
   // The drawing area starts on the first 64 KB boundary inside its block.
-  m.loupe_block = request_bytes(ctx, LOUPE_BLOCK_BYTES);
+  m.loupe_block = request_bytes(engine, LOUPE_BLOCK_BYTES);
   const uintptr_t start = reinterpret_cast<uintptr_t>(m.loupe_block.get());
   m.loupe_frame = m.loupe_block.get() + ((start & ~uintptr_t{0xFFFF}) + 0x10000 - start);
   m.draw_target = m.loupe_frame;
-  set_clip_window(ctx.fill, 0, 180, 0, 255);
+  set_clip_window(engine.fill, 0, 180, 0, 255);
 }
 
 }  // namespace
 
-void init_engine_state(Context& ctx) {
-  EngineMemory& m = ctx.mem;
+void init_engine_state(Engine& engine) {
+  EngineMemory& m = engine.mem;
   m.release_all();
-  for (Block& frame : ctx.special.precalc_frames) frame.reset();
-  ctx.special.precalc_count = 0;
-  reset_scene_objects(ctx.scene);
-  m.sort_scratch = request_bytes(ctx, SORT_SCRATCH_BYTES);
-  m.cos_table = request<int32_t>(ctx, ANGLE_STEPS);
-  m.sin_table = request<int32_t>(ctx, ANGLE_STEPS);
-  m.palette = request_bytes(ctx, 768);
-  ctx.current_palette = m.palette.get();
-  m.transparency_table = request_bytes(ctx, 65536);
-  m.scene_frame = request_bytes(ctx, FRAME_BYTES);
-  m.texture_memory = request_bytes(ctx, 12 * PAGE_BYTES);
-  build_trig_tables(ctx);
-  reset_options(ctx.options);
-  PlayerState& p = ctx.player;
+  for (Block& frame : engine.special.precalc_frames) frame.reset();
+  engine.special.precalc_count = 0;
+  reset_scene_objects(engine.scene);
+  m.sort_scratch = request_bytes(engine, SORT_SCRATCH_BYTES);
+  m.trig.cos = request<int32_t>(engine, ANGLE_STEPS);
+  m.trig.sin = request<int32_t>(engine, ANGLE_STEPS);
+  m.palette = request_bytes(engine, 768);
+  engine.current_palette = m.palette.get();
+  m.transparency_table = request_bytes(engine, 65536);
+  m.scene_frame = request_bytes(engine, FRAME_BYTES);
+  m.texture_memory = request_bytes(engine, 12 * PAGE_BYTES);
+  build_trig_tables(m.trig);
+  reset_options(engine.options);
+  PlayerState& p = engine.player;
   p.fade_factor = 1;
   p.fade_start = 0;
   p.fade_end = 400;
   p.fade_threshold = 0;
-  set_clip_window(ctx.fill, 0, 199, 0, 320);
+  set_clip_window(engine.fill, 0, 199, 0, 320);
   m.draw_target = m.scene_frame.get();
 }
 
-void setup_scene(Context& ctx, const ArgList& args) {
-  init_engine_state(ctx);
-  parse_options(ctx, args);
-  const EngineOptions& o = ctx.options;
-  EngineMemory& m = ctx.mem;
+void setup_scene(Engine& engine, const ArgList& args) {
+  init_engine_state(engine);
+  parse_options(engine, args);
+  const EngineOptions& o = engine.options;
+  EngineMemory& m = engine.mem;
   if (!o.quiet) {
-    set_text_mode(ctx);
-    ctx.platform.text().set_row_attribute(0, BANNER_ATTRIBUTE);
-    print(ctx, "%s", ENGINE_BANNER);
-    if (args.count < 3) print_usage(ctx);
+    set_text_mode(engine.platform);
+    engine.platform.text().set_row_attribute(0, BANNER_ATTRIBUTE);
+    print(engine, "%s", ENGINE_BANNER);
+    if (args.count < 3) print_usage(engine);
   }
   if (o.blur2) {
-    m.blur_frame = request_bytes(ctx, FRAME_BYTES);
+    m.blur_frame = request_bytes(engine, FRAME_BYTES);
     clear_frame(m.scene_frame.get());
     clear_frame(m.blur_frame.get());
     m.draw_target = m.blur_frame.get();
   }
-  load_scene_3ds(ctx);
+  load_scene_3ds(engine);
   if (o.bg_deform || o.bg_wave) {
-    say(ctx, "\n \376 Chargement du fond");
-    load_maps(ctx);
+    say(engine, "\n \376 Chargement du fond");
+    load_maps(engine);
   }
-  if (o.loupe) setup_loupe(ctx);
+  if (o.loupe) setup_loupe(engine);
   if (o.floor_mode) {
-    say(ctx, "\n \376 Chargement du fond");
-    load_maps(ctx);
-    say(ctx, "\n \376 Chargement du logo");
-    m.overlay_frame = request_bytes(ctx, FRAME_BYTES);
-    load_picture(ctx, o.library_file, "spot.pcx", m.overlay_frame.get(), FRAME_BYTES);
+    say(engine, "\n \376 Chargement du fond");
+    load_maps(engine);
+    say(engine, "\n \376 Chargement du logo");
+    m.overlay_frame = request_bytes(engine, FRAME_BYTES);
+    load_picture(engine, o.library_file, "spot.pcx", m.overlay_frame.get(), FRAME_BYTES);
   }
-  if (!o.quiet) print(ctx, "\n \376 Chargement mappings    : %s", o.texture_file.c_str());
-  load_texture(ctx, o.texture_file);
-  if (o.read_info) read_info_file(ctx);
-  say(ctx, "\n \376 Calculs normales & coordonees mappings");
-  if (!o.read_info) compute_normals(ctx);
-  subtract_pivots(ctx);
-  compute_bounding_boxes(ctx);
+  if (!o.quiet) print(engine, "\n \376 Chargement mappings    : %s", o.texture_file.c_str());
+  load_texture(engine, o.texture_file);
+  if (o.read_info) read_info_file(engine);
+  say(engine, "\n \376 Calculs normales & coordonees mappings");
+  if (!o.read_info) compute_normals(engine.scene);
+  subtract_pivots(engine.scene);
+  compute_bounding_boxes(engine.scene);
   if (!o.read_info) {
-    say(ctx, "\n \376 Precalcule la table de blur (long...)");
-    if (o.blur2) build_blur2_table(ctx);
+    say(engine, "\n \376 Precalcule la table de blur (long...)");
+    if (o.blur2) build_blur2_table(m.blur_table, engine.current_palette);
   }
-  if (o.blur1) build_blur1_table(ctx, o.blur1_strength);
-  if (o.credits && o.credits_count == 1) load_credits_animation(ctx);
-  if (ctx.scene.uses_transparency && !o.read_info) {
-    say(ctx, "\n \376 Precalcule la table de transparence (long...)");
-    transparency_table_build(ctx, o.transp_red, o.transp_green, o.transp_blue);
+  if (o.blur1) build_blur1_table(m.blur_table, engine.current_palette, o.blur1_strength);
+  if (o.credits && o.credits_count == 1) load_credits_animation(engine);
+  if (engine.scene.uses_transparency && !o.read_info) {
+    say(engine, "\n \376 Precalcule la table de transparence (long...)");
+    transparency_table_build(m.transparency_table.get(), engine.current_palette, o.transp_red, o.transp_green,
+                             o.transp_blue);
   }
   if (o.bg_static || o.bg_scroll) {
-    say(ctx, "\n \376 Chargement du fond");
-    m.background_memory = request_bytes(ctx, PICTURE_BYTES);
-    load_picture(ctx, o.library_file, o.background_file, m.background_memory.get(), PICTURE_BYTES);
+    say(engine, "\n \376 Chargement du fond");
+    m.background_memory = request_bytes(engine, PICTURE_BYTES);
+    load_picture(engine, o.library_file, o.background_file, m.background_memory.get(), PICTURE_BYTES);
   }
   if (o.logo_overlay) {
-    say(ctx, "\n \376 Chargement du logo");
-    m.overlay_frame = request_bytes(ctx, FRAME_BYTES);
-    load_picture(ctx, o.library_file, o.background_file, m.overlay_frame.get(), FRAME_BYTES);
+    say(engine, "\n \376 Chargement du logo");
+    m.overlay_frame = request_bytes(engine, FRAME_BYTES);
+    load_picture(engine, o.library_file, o.background_file, m.overlay_frame.get(), FRAME_BYTES);
   }
   if (o.precalc) {
     // The information file and the morph copies come first, and the tracks
     // start from their first keys, so stored frames move as live ones do.
-    if (o.write_info) write_info_file(ctx);
-    create_morph_bases(ctx);
-    reset_animation(ctx);
-    say(ctx, "\n \376 Pr\202calcule la scene");
-    precalculate_frames(ctx);
+    if (o.write_info) write_info_file(engine);
+    if (Failure f = create_morph_bases(engine.scene)) fail(engine, f);
+    reset_animation(engine.scene);
+    say(engine, "\n \376 Pr\202calcule la scene");
+    precalculate_frames(engine);
   } else {
-    if (o.write_info) write_info_file(ctx);
-    create_morph_bases(ctx);
+    if (o.write_info) write_info_file(engine);
+    if (Failure f = create_morph_bases(engine.scene)) fail(engine, f);
   }
-  if (!o.quiet) set_graphics_mode(ctx);
-  wait_retrace(ctx);
+  if (!o.quiet) set_graphics_mode(engine.platform);
+  wait_retrace(engine.platform);
   if (!o.capture) {
-    set_palette(ctx);
+    set_palette(engine.platform, engine.current_palette);
   } else {
-    capture_screen(ctx);
+    capture_screen(m.texture_pages[0], engine.platform.screen());
   }
-  reset_animation(ctx);
-  ctx.scene.scene_time = 0;
-  ctx.player.frame_count = 0;
-  ctx.player.scene_start_clock = ctx.platform.clock();
+  reset_animation(engine.scene);
+  engine.scene.scene_time = 0;
+  engine.player.frame_count = 0;
+  engine.player.scene_start_clock = engine.platform.clock();
 }
 
-void release_scene(Context& ctx) {
-  ctx.mem.release_all();
-  ctx.current_palette = nullptr;
-  SceneModel& s = ctx.scene;
+void release_scene(Engine& engine) {
+  engine.mem.release_all();
+  engine.current_palette = nullptr;
+  SceneModel& s = engine.scene;
   for (int i = 0; i < s.object_count; ++i) s.objects[i].release_arrays();
-  SpecialState& sp = ctx.special;
+  SpecialState& sp = engine.special;
   sp.smoke_sprites.reset();
   sp.smoke_age.reset();
   sp.smoke_count = 0;
   for (Block& frame : sp.precalc_frames) frame.reset();
   sp.precalc_count = 0;
-  if (ctx.options.credits && ctx.options.credits_count == 3)
+  if (engine.options.credits && engine.options.credits_count == 3)
     for (Block& frame : sp.anim_frames) frame.reset();
 }
 

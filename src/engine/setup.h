@@ -6,10 +6,10 @@
 
 namespace tk {
 
-struct Context;
+struct Engine;
 
-void setup_scene(Context& ctx, const ArgList& args);
-void init_engine_state(Context& ctx);
-void release_scene(Context& ctx);
+void setup_scene(Engine& engine, const ArgList& args);
+void init_engine_state(Engine& engine);
+void release_scene(Engine& engine);
 
 }  // namespace tk

@@ -4,6 +4,7 @@
 
 #include "main/run.h"
 #include "platform/sdl_platform.h"
+#include "sequencer/context.h"
 #include "sequencer/scene_player.h"
 
 int main(int argc, char** argv) {

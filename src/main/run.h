@@ -1,17 +1,17 @@
-// What both programs do around their entry point: a fatal end unwinds to
+// What the programs do around their entry point: a fatal end unwinds to
 // here with its exit status.
 #pragma once
 
 #include <functional>
 #include <new>
 
-#include "engine/context.h"
+#include "core/program_exit.h"
+#include "engine/engine.h"
 #include "engine/exit_report.h"
-#include "engine/program_exit.h"
 
 namespace tk {
 
-inline int run_program_body(Context& ctx, const std::function<void()>& body) {
+inline int run_program_body(Engine& engine, const std::function<void()>& body) {
   try {
     body();
     return 0;
@@ -21,16 +21,16 @@ inline int run_program_body(Context& ctx, const std::function<void()>& body) {
     // The runtime's own allocations fail like the engine's requests: back
     // to text mode, the memory message, status 0.
     try {
-      engine_exit(ctx, 1);
+      engine_exit(engine, 1);
     } catch (const ProgramExit& e) {
       return e.status;
     }
   }
 }
 
-inline int run_program(Context& ctx, const std::function<void()>& body) {
-  const int status = run_program_body(ctx, body);
-  ctx.platform.text().end_output();
+inline int run_program(Engine& engine, const std::function<void()>& body) {
+  const int status = run_program_body(engine, body);
+  engine.platform.text().end_output();
   return status;
 }
 

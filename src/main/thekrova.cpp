@@ -12,6 +12,7 @@
 #include "port/options.h"
 #include "port/screenshot.h"
 #include "port/settings.h"
+#include "sequencer/context.h"
 #include "sequencer/demo.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/context.h"
 #include "render/trig.h"
 
 namespace tk {
@@ -18,7 +17,7 @@ int32_t acos_angle(double x) {
 
 }  // namespace
 
-void compute_camera(Context& ctx, Camera& cam) {
+void compute_camera(const TrigTables& trig, Camera& cam) {
   cam.eye.y = -cam.eye.y;
   cam.target.y = -cam.target.y;
   const int32_t dx = cam.target.x - cam.eye.x;
@@ -42,7 +41,7 @@ void compute_camera(Context& ctx, Camera& cam) {
   cam.pitch = static_cast<int16_t>(reduce_angle(cam.pitch));
   cam.heading = static_cast<int16_t>(reduce_angle(cam.heading));
   cam.roll = static_cast<int16_t>(reduce_angle(cam.roll));
-  angle_matrix(ctx, cam.pitch, cam.heading, cam.roll, cam.matrix);
+  angle_matrix(trig, cam.pitch, cam.heading, cam.roll, cam.matrix);
   const int32_t(&m)[3][3] = cam.matrix;
   const Vec3i& e = cam.eye;
   cam.eye_view.x = ((m[0][0] * e.x) >> 10) + ((m[0][1] * e.y) >> 10) + ((m[0][2] * e.z) >> 10);
@@ -54,11 +53,11 @@ void translate_points(const Vec3i* src, Vec3i* dst, int16_t count, int32_t dx, i
   for (int i = 0; i < count; ++i) dst[i] = {src[i].x + dx, src[i].y + dy, src[i].z + dz};
 }
 
-void transform_points(const Context& ctx, const Vec3i* src, Vec3i* dst, int16_t count, int16_t ax, int16_t ay,
+void transform_points(const TrigTables& trig, const Vec3i* src, Vec3i* dst, int16_t count, int16_t ax, int16_t ay,
                       int16_t az, int16_t cx, int16_t cy, int16_t cz, const Camera& camera) {
   if (count <= 0) return;
   Matrix3 a;
-  angle_matrix(ctx, reduce_angle(ax), reduce_angle(ay), reduce_angle(az), a);
+  angle_matrix(trig, reduce_angle(ax), reduce_angle(ay), reduce_angle(az), a);
   const int32_t(&c)[3][3] = camera.matrix;
   int32_t r[3][3];
   for (int i = 0; i < 3; ++i)
@@ -75,8 +74,7 @@ void transform_points(const Context& ctx, const Vec3i* src, Vec3i* dst, int16_t 
   }
 }
 
-void project_points(const Context& ctx, int16_t count, const Vec3i* view, ScreenPoint* screen) {
-  const int32_t focal = ctx.options.focal_length;
+void project_points(int32_t focal, int16_t count, const Vec3i* view, ScreenPoint* screen) {
   auto clamp = [](int32_t v) {
     return static_cast<int16_t>(v > PROJECT_CLAMP ? PROJECT_CLAMP : v < -PROJECT_CLAMP ? -PROJECT_CLAMP : v);
   };

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/context.h"
+#include "core/frame.h"
+#include "render/texture.h"
 
 namespace tk {
 namespace {
 
-constexpr int ROW = 320;
+constexpr int ROW = FRAME_WIDTH;
 
 // Walks one edge from corner s down to corner e, widening each row's left
 // and right ends.  Fractions of u and v are dropped at every row.
@@ -109,39 +110,36 @@ void fill_textured_rows(FillState& f, uint8_t* target, Pixel pixel) {
 // Only the plain textured filler, the one drawn most, limits its reset to
 // the previous triangle's rows; under one clip window both give the same ends.
 template <bool ResetAll, class Pixel>
-void fill_with(Context& ctx, Pixel pixel) {
-  if (prepare<true, ResetAll>(ctx.fill)) fill_textured_rows(ctx.fill, ctx.mem.draw_target, pixel);
+void fill_with(FillState& fill, uint8_t* target, Pixel pixel) {
+  if (prepare<true, ResetAll>(fill)) fill_textured_rows(fill, target, pixel);
 }
 
 }  // namespace
 
-void fill_textured(Context& ctx) {
-  fill_with<false>(ctx, [](uint8_t& dst, const uint8_t* page, uint32_t t) { dst = page[t]; });
+void fill_textured(FillState& fill, uint8_t* target) {
+  fill_with<false>(fill, target, [](uint8_t& dst, const uint8_t* page, uint32_t t) { dst = page[t]; });
 }
 
-void fill_textured_keyed(Context& ctx) {
-  fill_with<true>(ctx, [](uint8_t& dst, const uint8_t* page, uint32_t t) {
+void fill_textured_keyed(FillState& fill, uint8_t* target) {
+  fill_with<true>(fill, target, [](uint8_t& dst, const uint8_t* page, uint32_t t) {
     if (const uint8_t texel = page[t]) dst = texel;
   });
 }
 
-void fill_textured_faded(Context& ctx) {
-  const uint8_t threshold = ctx.player.fade_threshold;
-  fill_with<true>(ctx, [threshold](uint8_t& dst, const uint8_t* page, uint32_t t) {
+void fill_textured_faded(FillState& fill, uint8_t* target, uint8_t threshold) {
+  fill_with<true>(fill, target, [threshold](uint8_t& dst, const uint8_t* page, uint32_t t) {
     // The fade mask is the same texel of the next page.
     if (page[t + PAGE_BYTES] <= threshold) dst = page[t];
   });
 }
 
-void fill_textured_blended(Context& ctx) {
-  const uint8_t* table = ctx.mem.transparency_table.get();
-  fill_with<true>(ctx, [table](uint8_t& dst, const uint8_t* page, uint32_t t) { dst = table[dst * 256 + page[t]]; });
+void fill_textured_blended(FillState& fill, uint8_t* target, const uint8_t* table) {
+  fill_with<true>(fill, target,
+                  [table](uint8_t& dst, const uint8_t* page, uint32_t t) { dst = table[dst * 256 + page[t]]; });
 }
 
-void fill_flat(Context& ctx) {
-  FillState& f = ctx.fill;
+void fill_flat(FillState& f, uint8_t* target) {
   if (!prepare<false, true>(f)) return;
-  uint8_t* target = ctx.mem.draw_target;
   for (int y = f.span_first_row; y <= f.span_last_row; ++y) {
     int32_t xl = f.left_x[y], xr = f.right_x[y];
     if (xl >= xr) continue;
@@ -152,9 +150,9 @@ void fill_flat(Context& ctx) {
   }
 }
 
-void plot_dot(Context& ctx, int16_t x, int16_t y, uint8_t colour) {
+void plot_dot(uint8_t* target, int16_t x, int16_t y, uint8_t colour) {
   if (static_cast<uint16_t>(y) > 198 || static_cast<uint16_t>(x) > 318) return;
-  uint8_t* p = ctx.mem.draw_target + y * ROW + x;
+  uint8_t* p = target + y * ROW + x;
   p[0] = p[1] = p[ROW] = p[ROW + 1] = colour;
 }
 

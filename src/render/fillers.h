@@ -1,19 +1,23 @@
-// The span fillers: one triangle from fill_vertices into draw_target, by
-// per-row edge tables and 16.16 texture stepping, inside the clip window.
+// The span fillers: one triangle from the fill state's corners into the
+// target frame, by per-row edge tables and 16.16 texture stepping, inside
+// the clip window.
 #pragma once
 
 #include <cstdint>
 
+#include "render/fill_state.h"
+
 namespace tk {
 
-struct Context;
-
-void fill_textured(Context& ctx);
-void fill_textured_keyed(Context& ctx);
-void fill_textured_faded(Context& ctx);
-void fill_textured_blended(Context& ctx);
-void fill_flat(Context& ctx);
+void fill_textured(FillState& fill, uint8_t* target);
+void fill_textured_keyed(FillState& fill, uint8_t* target);
+// Draws a texel where the same texel of the next page, the fade mask, is
+// at most the threshold.
+void fill_textured_faded(FillState& fill, uint8_t* target, uint8_t threshold);
+// Each pixel becomes the transparency table's entry for (pixel, texel).
+void fill_textured_blended(FillState& fill, uint8_t* target, const uint8_t* transparency);
+void fill_flat(FillState& fill, uint8_t* target);
 // A 2x2 dot at (x, y); ignores the clip window.
-void plot_dot(Context& ctx, int16_t x, int16_t y, uint8_t colour);
+void plot_dot(uint8_t* target, int16_t x, int16_t y, uint8_t colour);
 
 }  // namespace tk

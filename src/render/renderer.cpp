@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "display/vga.h"
-#include "engine/context.h"
+#include "core/frame.h"
 #include "render/camera.h"
 #include "render/fillers.h"
 
@@ -13,24 +12,24 @@ namespace {
 
 int16_t low16(int32_t v) { return static_cast<int16_t>(v); }
 
-void transform_object(Context& ctx, SceneObject& o, const Vec3i* src, int16_t count, const Vec3i& centre,
-                      const Camera& camera, Vec3i* dst) {
-  transform_points(ctx, src, dst, count, low16(o.rotation.x), low16(o.rotation.y), low16(o.rotation.z),
+void transform_object(const TrigTables& trig, SceneObject& o, const Vec3i* src, int16_t count,
+                      const Vec3i& centre, const Camera& camera, Vec3i* dst) {
+  transform_points(trig, src, dst, count, low16(o.rotation.x), low16(o.rotation.y), low16(o.rotation.z),
                    low16(centre.x), low16(centre.y), low16(centre.z), camera);
 }
 
 // The page a textured face reads, or null when the texture has none there.
-const uint8_t* page_of(const Context& ctx, int index) {
-  return index < TEXTURE_PAGE_SLOTS ? ctx.mem.texture_pages[index] : nullptr;
+const uint8_t* page_of(const RenderRecords& r, int index) {
+  return index < TEXTURE_PAGE_SLOTS ? r.texture_pages[index] : nullptr;
 }
 
 enum class Mapping { Model, Environment };
 
 // Loads the filler's corners for face k: screen position and texel.
-void load_corners(Context& ctx, const SceneObject& o, const Face& f, Mapping mapping) {
+void load_corners(FillState& fill, const SceneObject& o, const Face& f, Mapping mapping) {
   const uint16_t idx[3] = {f.a, f.b, f.c};
   for (int i = 0; i < 3; ++i) {
-    FillVertex& v = ctx.fill.fill_vertices[i];
+    FillVertex& v = fill.fill_vertices[i];
     const ScreenPoint& p = o.screen_points[idx[i]];
     v.x = p.x;
     v.y = p.y;
@@ -44,54 +43,55 @@ void load_corners(Context& ctx, const SceneObject& o, const Face& f, Mapping map
   }
 }
 
-void draw_face(Context& ctx, const SceneObject& o, int face) {
+void draw_face(const RenderRecords& r, const SceneObject& o, int face) {
   const Face& f = o.faces[face];
-  const uint8_t* page = page_of(ctx, o.base_color);
+  const uint8_t* page = page_of(r, o.base_color);
+  FillState& fill = r.fill;
   switch (o.render_mode) {
     case RENDER_TEXTURE:
     case RENDER_BACKDROP:
     case RENDER_ENVMAP:
     case RENDER_TEXTURE_KEYED:
       if (!page) return;
-      load_corners(ctx, o, f, o.render_mode == RENDER_ENVMAP ? Mapping::Environment : Mapping::Model);
-      ctx.fill.fill_texture = page;
+      load_corners(fill, o, f, o.render_mode == RENDER_ENVMAP ? Mapping::Environment : Mapping::Model);
+      fill.fill_texture = page;
       if (o.render_mode == RENDER_TEXTURE_KEYED) {
-        fill_textured_keyed(ctx);
+        fill_textured_keyed(fill, r.target);
       } else {
-        fill_textured(ctx);
+        fill_textured(fill, r.target);
       }
       return;
     case RENDER_FLAT:
-      load_corners(ctx, o, f, Mapping::Model);
-      ctx.fill.fill_color = o.base_color;
-      fill_flat(ctx);
+      load_corners(fill, o, f, Mapping::Model);
+      fill.fill_color = o.base_color;
+      fill_flat(fill, r.target);
       return;
     case RENDER_TEXTURE_FADE:
       // The mask lies in the next page, which must be inside texture memory.
       if (!page || o.base_color >= TEXTURE_PAGES_LOADED) return;
-      load_corners(ctx, o, f, Mapping::Model);
-      ctx.fill.fill_texture = page;
-      fill_textured_faded(ctx);
+      load_corners(fill, o, f, Mapping::Model);
+      fill.fill_texture = page;
+      fill_textured_faded(fill, r.target, r.fade_threshold);
       return;
     case RENDER_TEXTURE_ENVMAP: {
       if (!page) return;
-      load_corners(ctx, o, f, Mapping::Model);
-      ctx.fill.fill_texture = page;
-      fill_textured(ctx);
-      const uint8_t* light = page_of(ctx, o.base_color + 1);
+      load_corners(fill, o, f, Mapping::Model);
+      fill.fill_texture = page;
+      fill_textured(fill, r.target);
+      const uint8_t* light = page_of(r, o.base_color + 1);
       if (!light) return;
-      load_corners(ctx, o, f, Mapping::Environment);
-      ctx.fill.fill_texture = light;
-      fill_textured_blended(ctx);
+      load_corners(fill, o, f, Mapping::Environment);
+      fill.fill_texture = light;
+      fill_textured_blended(fill, r.target, r.transparency);
       return;
     }
     case RENDER_ENVMAP_BLEND:
     case RENDER_TEXTURE_BLEND:
     case RENDER_TEXTURE_BLEND_B:
       if (!page) return;
-      load_corners(ctx, o, f, o.render_mode == RENDER_ENVMAP_BLEND ? Mapping::Environment : Mapping::Model);
-      ctx.fill.fill_texture = page;
-      fill_textured_blended(ctx);
+      load_corners(fill, o, f, o.render_mode == RENDER_ENVMAP_BLEND ? Mapping::Environment : Mapping::Model);
+      fill.fill_texture = page;
+      fill_textured_blended(fill, r.target, r.transparency);
       return;
     default:
       return;  // listed and sorted, never drawn
@@ -102,8 +102,7 @@ bool per_vertex(uint8_t mode) { return mode == RENDER_DOTS || mode == RENDER_SMO
 
 }  // namespace
 
-void cull_objects(Context& ctx) {
-  SceneModel& s = ctx.scene;
+void cull_objects(SceneModel& s, const TrigTables& trig, int32_t focal_length) {
   for (int j = 0; j < s.object_count; ++j) {
     SceneObject& o = s.objects[j];
     o.on_screen = 1;
@@ -113,8 +112,8 @@ void cull_objects(Context& ctx) {
     }
     // The box is turned about the centre the object carried into this frame.
     translate_points(o.box_corners, o.view_vertices.get(), 8, o.position.x, o.position.y, o.position.z);
-    transform_object(ctx, o, o.view_vertices.get(), 8, o.rotation_center, s.camera, o.view_vertices.get());
-    project_points(ctx, 8, o.view_vertices.get(), o.screen_points.get());
+    transform_object(trig, o, o.view_vertices.get(), 8, o.rotation_center, s.camera, o.view_vertices.get());
+    project_points(focal_length, 8, o.view_vertices.get(), o.screen_points.get());
     int16_t max_z = 0;
     int32_t min_x = 32000, min_y = 32000, max_x = 0, max_y = 0;
     for (int k = 0; k < 8; ++k) {
@@ -129,9 +128,8 @@ void cull_objects(Context& ctx) {
   }
 }
 
-void build_draw_list(Context& ctx) {
-  SceneModel& s = ctx.scene;
-  DrawEntry* list = ctx.draw.entries;
+void build_draw_list(const SceneModel& s, DrawList& draw, DrawEntry* scratch) {
+  DrawEntry* list = draw.entries;
   int count = 0;
   for (int j = 0; j < s.object_count; ++j) {
     const SceneObject& o = s.objects[j];
@@ -155,9 +153,8 @@ void build_draw_list(Context& ctx) {
       }
     }
   }
-  ctx.draw.draw_count = static_cast<int16_t>(count);
-  if (count > 1)
-    sort_draw_list(list, reinterpret_cast<DrawEntry*>(ctx.mem.sort_scratch.get()), ctx.draw.draw_count);
+  draw.draw_count = static_cast<int16_t>(count);
+  if (count > 1) sort_draw_list(list, scratch, draw.draw_count);
 }
 
 void sort_draw_list(DrawEntry* list, DrawEntry* scratch, int16_t count) {
@@ -176,16 +173,14 @@ void sort_draw_list(DrawEntry* list, DrawEntry* scratch, int16_t count) {
   // Two passes leave the result back in the list.
 }
 
-void draw_smoke_sprite(Context& ctx, int16_t x, int16_t y, int particle) {
-  const SpecialState& sp = ctx.special;
-  if (!sp.smoke_sprites || !sp.smoke_age || particle >= sp.smoke_count) return;
+void draw_smoke_sprite(uint8_t* target, const uint8_t* table, const SmokeSprites& sp, int16_t x, int16_t y,
+                       int particle) {
+  if (!sp.sheet || !sp.age || particle >= sp.count) return;
   const int32_t left = x - 8, top = y - 8;
   const int32_t offset = top * 320 + left;
-  const int32_t frame = (sp.smoke_age[particle] * 8 / 1000) * 16;
+  const int32_t frame = (sp.age[particle] * 8 / 1000) * 16;
   if (offset <= 0 || top >= 184) return;
-  uint8_t* target = ctx.mem.draw_target;
-  const uint8_t* table = ctx.mem.transparency_table.get();
-  const uint8_t* sheet = sp.smoke_sprites.get();
+  const uint8_t* sheet = sp.sheet;
   for (int r = 0; r < 16; ++r) {
     for (int c = 0; c < 16; ++c) {
       // No horizontal clipping: a sprite past the right edge goes on in the
@@ -198,9 +193,9 @@ void draw_smoke_sprite(Context& ctx, int16_t x, int16_t y, int particle) {
   }
 }
 
-void render_frame(Context& ctx) {
-  SceneModel& s = ctx.scene;
-  cull_objects(ctx);
+void render_frame(const RenderRecords& r) {
+  SceneModel& s = r.scene;
+  cull_objects(s, r.trig, r.focal_length);
   Camera still = s.camera;  // for normals: turned, never moved
   still.eye_view = {0, 0, 0};
   const Vec3i origin{0, 0, 0};
@@ -210,26 +205,26 @@ void render_frame(Context& ctx) {
     const int16_t n = static_cast<int16_t>(o.vertex_count);
     o.rotation_center = o.position;
     translate_points(o.vertices.get(), o.view_vertices.get(), n, o.position.x, o.position.y, o.position.z);
-    transform_object(ctx, o, o.view_vertices.get(), n, o.rotation_center, s.camera, o.view_vertices.get());
-    project_points(ctx, n, o.view_vertices.get(), o.screen_points.get());
+    transform_object(r.trig, o, o.view_vertices.get(), n, o.rotation_center, s.camera, o.view_vertices.get());
+    project_points(r.focal_length, n, o.view_vertices.get(), o.screen_points.get());
     mark_front_faces(o.faces.get(), o.screen_points.get(), o.face_visible.get(), static_cast<int16_t>(o.face_count));
     if (o.render_mode == RENDER_ENVMAP || o.render_mode == RENDER_TEXTURE_ENVMAP ||
         o.render_mode == RENDER_ENVMAP_BLEND)
-      transform_object(ctx, o, o.vertex_normals.get(), n, origin, still, o.view_normals.get());
+      transform_object(r.trig, o, o.vertex_normals.get(), n, origin, still, o.view_normals.get());
   }
-  build_draw_list(ctx);
-  if (ctx.draw.draw_count < 2) return;
-  for (int n = ctx.draw.draw_count - 1; n >= 0; --n) {
-    const DrawEntry& e = ctx.draw.entries[n];
+  build_draw_list(s, r.draw, r.sort_scratch);
+  if (r.draw.draw_count < 2) return;
+  for (int n = r.draw.draw_count - 1; n >= 0; --n) {
+    const DrawEntry& e = r.draw.entries[n];
     const SceneObject& o = s.objects[e.object];
     if (o.render_mode == RENDER_DOTS) {
       const ScreenPoint p = o.screen_points[e.index];
-      plot_dot(ctx, p.x, p.y, o.base_color);
+      plot_dot(r.target, p.x, p.y, o.base_color);
     } else if (o.render_mode == RENDER_SMOKE) {
       const ScreenPoint p = o.screen_points[e.index];
-      draw_smoke_sprite(ctx, p.x, p.y, e.index);
+      draw_smoke_sprite(r.target, r.transparency, r.smoke, p.x, p.y, e.index);
     } else {
-      draw_face(ctx, o, e.index);
+      draw_face(r, o, e.index);
     }
   }
 }

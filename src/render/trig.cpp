@@ -2,13 +2,11 @@
 
 #include <cmath>
 
-#include "engine/context.h"
-
 namespace tk {
 
-void build_trig_tables(Context& ctx) {
-  int32_t* s = ctx.mem.sin_table.get();
-  int32_t* c = ctx.mem.cos_table.get();
+void build_trig_tables(TrigTables& tables) {
+  int32_t* s = tables.sin.get();
+  int32_t* c = tables.cos.get();
   // The shortened pi, single-precision rounding and truncation all shape
   // the table values; e.g. sin[2048] is exactly 1024 because of them.
   const double pi = 3.14159265359;
@@ -22,9 +20,9 @@ void build_trig_tables(Context& ctx) {
   }
 }
 
-void angle_matrix(const Context& ctx, int32_t a, int32_t b, int32_t c, Matrix3& m) {
-  const int32_t* S = ctx.mem.sin_table.get();
-  const int32_t* C = ctx.mem.cos_table.get();
+void angle_matrix(const TrigTables& tables, int32_t a, int32_t b, int32_t c, Matrix3& m) {
+  const int32_t* S = tables.sin.get();
+  const int32_t* C = tables.cos.get();
   const int32_t sa = S[a], ca = C[a], sb = S[b], cb = C[b], sc = S[c], cc = C[c];
   m[0][0] = (cc * cb) >> 10;
   m[0][1] = (sc * cb) >> 10;

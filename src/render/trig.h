@@ -2,10 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace tk {
-
-struct Context;
 
 constexpr int ANGLE_STEPS = 8192;
 constexpr int TRIG_SCALE = 1024;
@@ -13,8 +12,13 @@ constexpr int TRIG_TABLE_BYTES = ANGLE_STEPS * 4;
 
 using Matrix3 = int32_t[3][3];
 
-// Fills sin_table and cos_table (both allocated by the set-up).
-void build_trig_tables(Context& ctx);
+// ANGLE_STEPS entries each, allocated by the set-up.
+struct TrigTables {
+  std::unique_ptr<int32_t[]> sin;
+  std::unique_ptr<int32_t[]> cos;
+};
+
+void build_trig_tables(TrigTables& tables);
 
 // v modulo 8192 in 0..8191.
 inline int32_t reduce_angle(int32_t v) {
@@ -23,6 +27,6 @@ inline int32_t reduce_angle(int32_t v) {
 }
 
 // The transpose of the rotation about x by a, then y by b, then z by c.
-void angle_matrix(const Context& ctx, int32_t a, int32_t b, int32_t c, Matrix3& m);
+void angle_matrix(const TrigTables& tables, int32_t a, int32_t b, int32_t c, Matrix3& m);
 
 }  // namespace tk

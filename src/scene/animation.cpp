@@ -1,6 +1,5 @@
 #include "scene/animation.h"
 
-#include "engine/context.h"
 
 namespace tk {
 namespace {
@@ -70,8 +69,7 @@ void morph_step(SceneModel& s, int i, int16_t t) {
 
 }  // namespace
 
-void animate_scene(Context& ctx) {
-  SceneModel& s = ctx.scene;
+void animate_scene(SceneModel& s) {
   const int16_t t = s.scene_time;
   camera_step(s.camera_keys, s.camera_key_index, t, s.camera.eye);
   camera_step(s.target_keys, s.target_key_index, t, s.camera.target);
@@ -84,8 +82,7 @@ void animate_scene(Context& ctx) {
   }
 }
 
-void reset_animation(Context& ctx) {
-  SceneModel& s = ctx.scene;
+void reset_animation(SceneModel& s) {
   s.camera_key_index = 0;
   s.target_key_index = 0;
   for (int i = 0; i < s.object_count; ++i) {

@@ -2,12 +2,12 @@
 // each track's current key by at most one per frame.
 #pragma once
 
+#include "scene/model.h"
+
 namespace tk {
 
-struct Context;
-
-void animate_scene(Context& ctx);
+void animate_scene(SceneModel& scene);
 // The key indices back to the first key, as at the start of play.
-void reset_animation(Context& ctx);
+void reset_animation(SceneModel& scene);
 
 }  // namespace tk

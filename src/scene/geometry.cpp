@@ -4,14 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/context.h"
-#include "engine/exit_report.h"
-#include "engine/memory.h"
+#include "core/block.h"
 
 namespace tk {
 
-void compute_face_normals(Context& ctx, int object) {
-  SceneObject& o = ctx.scene.objects[object];
+void compute_face_normals(SceneObject& o) {
   const Vec3i* v = o.view_vertices.get();
   for (int k = 0; k < static_cast<int16_t>(o.face_count); ++k) {
     const Face& f = o.faces[k];
@@ -31,8 +28,7 @@ void compute_face_normals(Context& ctx, int object) {
   }
 }
 
-void compute_normals(Context& ctx) {
-  SceneModel& s = ctx.scene;
+void compute_normals(SceneModel& s) {
   std::vector<Vec3i> sum;
   std::vector<int32_t> count;
   for (int i = 0; i < s.object_count; ++i) {
@@ -41,7 +37,7 @@ void compute_normals(Context& ctx) {
     const int vc = static_cast<int16_t>(o.vertex_count);
     const int fc = static_cast<int16_t>(o.face_count);
     if (vc > 0) std::memcpy(o.view_vertices.get(), o.vertices.get(), sizeof(Vec3i) * vc);
-    compute_face_normals(ctx, i);
+    compute_face_normals(o);
     if (fc > 2) {
       // Each corner that names a vertex adds its face's normal once.
       sum.assign(vc > 0 ? vc : 0, Vec3i{0, 0, 0});
@@ -72,8 +68,7 @@ void compute_normals(Context& ctx) {
   }
 }
 
-void subtract_pivots(Context& ctx) {
-  SceneModel& s = ctx.scene;
+void subtract_pivots(SceneModel& s) {
   for (int i = 0; i < s.object_count; ++i) {
     SceneObject& o = s.objects[i];
     for (int v = 0; v < static_cast<int16_t>(o.vertex_count); ++v) {
@@ -84,8 +79,7 @@ void subtract_pivots(Context& ctx) {
   }
 }
 
-void compute_bounding_boxes(Context& ctx) {
-  SceneModel& s = ctx.scene;
+void compute_bounding_boxes(SceneModel& s) {
   for (int i = 0; i < s.object_count; ++i) {
     SceneObject& o = s.objects[i];
     int16_t max_x = 0, max_y = 0, max_z = 0, min_x = 32000, min_y = 32000, min_z = 32000;
@@ -112,14 +106,13 @@ void compute_bounding_boxes(Context& ctx) {
   }
 }
 
-void create_morph_bases(Context& ctx) {
-  SceneModel& s = ctx.scene;
+Failure create_morph_bases(SceneModel& s) {
   const int n = s.object_count;
   for (int i = 0; i < n; ++i) {
     SceneObject& o = s.objects[i];
     if (!o.morphing) continue;
     // The copies must fit in the table like the meshes.
-    if (s.object_count >= MAX_OBJECTS) engine_exit(ctx, 1);
+    if (s.object_count >= MAX_OBJECTS) return Failure{FailureKind::Memory};
     const int c = s.object_count;
     o.morph_base = static_cast<int16_t>(c);
     SceneObject& copy = s.objects[c];
@@ -132,14 +125,17 @@ void create_morph_bases(Context& ctx) {
     const size_t vc = o.vertex_count ? o.vertex_count : 1;
     const size_t at_least_8 = o.vertex_count < 8 ? 8 : o.vertex_count;
     const size_t fc = o.face_count ? o.face_count : 1;
-    copy.vertices = request<Vec3i>(ctx, vc);
-    copy.faces = request<Face>(ctx, fc);
-    copy.face_visible = request<uint8_t>(ctx, fc);
-    copy.view_vertices = request<Vec3i>(ctx, at_least_8);
-    copy.screen_points = request<ScreenPoint>(ctx, at_least_8);
-    copy.face_normals = request<Vec3i>(ctx, fc);
-    copy.vertex_normals = request<Vec3i>(ctx, vc);
-    copy.view_normals = request<Vec3i>(ctx, vc);
+    copy.vertices = request<Vec3i>(vc);
+    copy.faces = request<Face>(fc);
+    copy.face_visible = request<uint8_t>(fc);
+    copy.view_vertices = request<Vec3i>(at_least_8);
+    copy.screen_points = request<ScreenPoint>(at_least_8);
+    copy.face_normals = request<Vec3i>(fc);
+    copy.vertex_normals = request<Vec3i>(vc);
+    copy.view_normals = request<Vec3i>(vc);
+    if (!copy.vertices || !copy.faces || !copy.face_visible || !copy.view_vertices || !copy.screen_points ||
+        !copy.face_normals || !copy.vertex_normals || !copy.view_normals)
+      return Failure{FailureKind::Memory};
     if (o.vertices) std::memcpy(copy.vertices.get(), o.vertices.get(), sizeof(Vec3i) * o.vertex_count);
     if (o.render_mode == RENDER_ENVMAP) {
       copy.render_mode = RENDER_ENVMAP;
@@ -148,6 +144,7 @@ void create_morph_bases(Context& ctx) {
     }
     s.object_count += 1;
   }
+  return {};
 }
 
 }  // namespace tk

@@ -4,12 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "data/archive.h"
-#include "display/vga.h"
-#include "engine/context.h"
-#include "engine/exit_report.h"
-#include "engine/memory.h"
-#include "engine/program_exit.h"
+#include "core/block.h"
 
 namespace tk {
 
@@ -51,26 +46,33 @@ constexpr int NO_OBJECT = -1;
 
 // The scene's chunks, read from the entry held in memory.  Every read is
 // checked against the limit of the chunk being read; whatever would cross
-// it ends the load with a message.
+// it ends the load with a failure, thrown from where it is found deep in
+// the chunk tree and given back by load().
 class Reader {
  public:
-  Reader(Context& ctx, std::vector<uint8_t> data) : ctx_(ctx), data_(std::move(data)) {}
+  Reader(const std::string& name, SceneModel& scene, std::vector<uint8_t> data)
+      : name_(name), scene_(scene), data_(std::move(data)) {}
 
-  void load() {
-    if (data_.size() < 6 || le16(0) != 0x4D4D) {
-      set_text_mode(ctx_);
-      print(ctx_, "Ce n'est pas un fichier 3DS.\n");
-      end_program(0);
+  Failure load() {
+    if (data_.size() < 6 || le16(0) != 0x4D4D) return Failure{FailureKind::Not3ds, name_};
+    try {
+      walk_chunks(0, le32(2), 0);
+      check_faces();
+    } catch (const Failure& f) {
+      return f;
     }
-    walk_chunks(0, le32(2), 0);
-    check_faces();
+    return {};
   }
 
  private:
-  [[noreturn]] void bad(const char* why) {
-    set_text_mode(ctx_);
-    print(ctx_, "\nErreur : fichier 3DS %s invalide (%s)\n", ctx_.options.scene_file.c_str(), why);
-    end_program(0);
+  [[noreturn]] void bad(const char* why) { throw Failure{FailureKind::Bad3ds, name_, why}; }
+  [[noreturn]] void no_memory() { throw Failure{FailureKind::Memory, name_}; }
+
+  template <class T>
+  std::unique_ptr<T[]> take(size_t count) {
+    std::unique_ptr<T[]> p = request<T>(count);
+    if (!p) no_memory();
+    return p;
   }
 
   uint16_t le16(size_t at) const { return static_cast<uint16_t>(data_[at] | data_[at + 1] << 8); }
@@ -122,17 +124,17 @@ class Reader {
   }
 
   SceneObject* current_mesh() {
-    SceneModel& s = ctx_.scene;
+    SceneModel& s = scene_;
     return s.object_count > 0 ? &s.objects[s.object_count - 1] : nullptr;
   }
   SceneObject* node_target() {
-    return node_object_ >= 0 && node_object_ < ctx_.scene.object_count ? &ctx_.scene.objects[node_object_] : nullptr;
+    return node_object_ >= 0 && node_object_ < scene_.object_count ? &scene_.objects[node_object_] : nullptr;
   }
 
   int find_object_by_name() {
     const int32_t hash = static_cast<int32_t>(name_hash(read_name()));
-    for (int i = ctx_.scene.object_count - 1; i >= 0; --i)
-      if (ctx_.scene.objects[i].name_hash == hash) return i;
+    for (int i = scene_.object_count - 1; i >= 0; --i)
+      if (scene_.objects[i].name_hash == hash) return i;
     return NO_OBJECT;
   }
 
@@ -157,7 +159,7 @@ class Reader {
     const size_t end = at + length;
     limit_ = std::min(end, data_.size());
     pos_ = at + 6;
-    SceneModel& s = ctx_.scene;
+    SceneModel& s = scene_;
     switch (id) {
       case 0x3D3D:
         node_object_ = 0;
@@ -171,7 +173,7 @@ class Reader {
       }
       case 0x4100: {
         s.object_count += 1;
-        if (s.object_count >= MAX_OBJECTS) engine_exit(ctx_, 1);
+        if (s.object_count >= MAX_OBJECTS) no_memory();
         SceneObject& o = s.objects[s.object_count - 1];
         o.render_mode = 0;
         o.morphing = 0;
@@ -241,11 +243,11 @@ class Reader {
     if (n >= 32768) bad("trop de sommets");
     o.vertex_count = n;
     const size_t at_least_8 = n < 8 ? 8 : n;
-    o.view_normals = request<Vec3i>(ctx_, n ? n : 1);
-    o.vertices = request<Vec3i>(ctx_, n ? n : 1);
-    o.view_vertices = request<Vec3i>(ctx_, at_least_8);
-    o.screen_points = request<ScreenPoint>(ctx_, at_least_8);
-    o.vertex_normals = request<Vec3i>(ctx_, n ? n : 1);
+    o.view_normals = take<Vec3i>(n ? n : 1);
+    o.vertices = take<Vec3i>(n ? n : 1);
+    o.view_vertices = take<Vec3i>(at_least_8);
+    o.screen_points = take<ScreenPoint>(at_least_8);
+    o.vertex_normals = take<Vec3i>(n ? n : 1);
     for (int i = 0; i < n; ++i) o.vertices[i] = read_mesh_axes();
   }
 
@@ -253,9 +255,9 @@ class Reader {
     const uint16_t n = read_u16();
     if (n >= 32768) bad("trop de faces");
     o.face_count = n;
-    o.faces = request<Face>(ctx_, n ? n : 1);
-    o.face_normals = request<Vec3i>(ctx_, n ? n : 1);
-    o.face_visible = request<uint8_t>(ctx_, n ? n : 1);
+    o.faces = take<Face>(n ? n : 1);
+    o.face_normals = take<Vec3i>(n ? n : 1);
+    o.face_visible = take<uint8_t>(n ? n : 1);
     for (int i = 0; i < n; ++i) {
       o.faces[i].a = read_u16();
       o.faces[i].b = read_u16();
@@ -270,7 +272,7 @@ class Reader {
   }
 
   void apply_material(SceneObject& o, int16_t sum) {
-    SceneModel& s = ctx_.scene;
+    SceneModel& s = scene_;
     auto set = [&](int mode, int grid, int transparency) {
       if (mode >= 0) o.render_mode = static_cast<uint8_t>(mode);
       if (grid) o.grid_mapped = 1;
@@ -312,7 +314,7 @@ class Reader {
     skip_bytes(4);
     return time;
   }
-  int16_t closing_time() const { return static_cast<int16_t>(ctx_.scene.scene_end_time + 1); }
+  int16_t closing_time() const { return static_cast<int16_t>(scene_.scene_end_time + 1); }
 
   // Repeats the closing key to the end of the table.
   template <class Key>
@@ -322,7 +324,7 @@ class Reader {
 
   void read_position_track() {
     const int n = read_key_count();
-    SceneModel& s = ctx_.scene;
+    SceneModel& s = scene_;
     TrackKey scratch[KEY_SLOTS];
     TrackKey* keys = scratch;
     Vec3i none{};
@@ -387,7 +389,7 @@ class Reader {
 
   // Faces must name vertices of their own mesh.
   void check_faces() {
-    const SceneModel& s = ctx_.scene;
+    const SceneModel& s = scene_;
     for (int i = 0; i < s.object_count; ++i) {
       const SceneObject& o = s.objects[i];
       for (int k = 0; k < o.face_count; ++k) {
@@ -397,7 +399,8 @@ class Reader {
     }
   }
 
-  Context& ctx_;
+  const std::string& name_;
+  SceneModel& scene_;
   std::vector<uint8_t> data_;
   size_t pos_ = 0;
   size_t limit_ = 0;
@@ -407,18 +410,8 @@ class Reader {
 
 }  // namespace
 
-void load_scene_3ds(Context& ctx) {
-  if (!ctx.options.quiet) print(ctx, "\n \376 Chargement fichier 3DS : %s", ctx.options.scene_file.c_str());
-  EntryStream stream;
-  open_entry(ctx, ctx.options.library_file, ctx.options.scene_file, stream);
-  if (!stream.file) end_program(1);
-  std::vector<uint8_t> data(stream.size > 0 ? static_cast<size_t>(stream.size) : 0);
-  if (!data.empty() && std::fread(data.data(), 1, data.size(), stream.file.get()) != data.size()) {
-    print(ctx, "\nErreur : lecture de %s impossible\n", ctx.options.scene_file.c_str());
-    end_program(1);
-  }
-  stream.file.reset();
-  Reader(ctx, std::move(data)).load();
+Failure read_scene_3ds(std::vector<uint8_t> data, const std::string& name, SceneModel& scene) {
+  return Reader(name, scene, std::move(data)).load();
 }
 
 }  // namespace tk

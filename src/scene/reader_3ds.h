@@ -3,12 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/failure.h"
+#include "scene/model.h"
 
 namespace tk {
 
-struct Context;
-
-void load_scene_3ds(Context& ctx);
+// Reads the scene from the file's bytes into the model's objects, camera
+// and tracks; name is the file's, for the failure.  Not3ds without the
+// main chunk, Bad3ds with its reason for a file that breaks a rule, Memory
+// when arrays cannot be had or the object table is full.
+Failure read_scene_3ds(std::vector<uint8_t> data, const std::string& name, SceneModel& scene);
 
 // The name hash by which keyframer nodes find their mesh.
 uint32_t name_hash(const char* name);

@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "data/pcx.h"
+#include "core/program_exit.h"
 #include "display/vga.h"
-#include "engine/context.h"
-#include "engine/exit_report.h"
-#include "engine/program_exit.h"
+#include "engine/loading.h"
+#include "sequencer/context.h"
 #include "sequencer/music/music.h"
 #include "sequencer/scene_player.h"
 #include "sequencer/waits.h"
@@ -89,9 +88,9 @@ void release_palette(Context& ctx, Block& palette) {
 
 void title_picture(Context& ctx, const char* name) {
   Block palette = picture_load(ctx, name, ctx.seq.frame.get());
-  set_palette(ctx);
+  set_palette(ctx.platform, ctx.current_palette);
   release_palette(ctx, palette);
-  show_frame(ctx, ctx.seq.frame.get());
+  show_frame(ctx.platform, ctx.seq.frame.get());
 }
 
 void dissolve(Context& ctx, const char* picture_name, const char* mask_name) {
@@ -100,13 +99,13 @@ void dissolve(Context& ctx, const char* picture_name, const char* mask_name) {
   Block palette = picture_load(ctx, mask_name, mask.get());
   release_palette(ctx, palette);
   palette = picture_load(ctx, picture_name, picture.get());
-  set_palette(ctx);
+  set_palette(ctx.platform, ctx.current_palette);
   release_palette(ctx, palette);
   uint8_t* frame = ctx.seq.frame.get();
   for (int level = 0; level < 256; ++level) {
     for (int i = 0; i < FRAME_BYTES; ++i)
       if (mask[i] == level) frame[i] = picture[i];
-    show_frame(ctx, frame);
+    show_frame(ctx.platform, frame);
   }
 }
 
@@ -116,25 +115,25 @@ void greeting_overlay(Context& ctx, const char* name) {
   Block palette = picture_load(ctx, name, ctx.seq.greeting.get());
   release_palette(ctx, palette);
   uint8_t* frame = ctx.seq.frame.get();
-  read_screen(ctx, frame);
+  read_screen(ctx.platform, frame);
   for (int i = 0; i < FRAME_BYTES; ++i)
     if (greeting[i] != 0) frame[i] = greeting[i];
-  show_frame(ctx, frame);
+  show_frame(ctx.platform, frame);
 }
 
 [[noreturn]] void finale(Context& ctx, const char* name) {
   Block palette = picture_load(ctx, name, ctx.seq.frame.get());
-  set_palette(ctx);
-  show_frame(ctx, ctx.seq.frame.get());
+  set_palette(ctx.platform, ctx.current_palette);
+  show_frame(ctx.platform, ctx.seq.frame.get());
   wait_seconds(ctx, 3);
   Block saved = request_bytes(ctx, 768);
   std::memcpy(saved.get(), palette.get(), 768);
   for (int s = 0; s < 64; ++s) {
     for (int c = 0; c < 768; ++c)
       if (palette[c] > 0) palette[c] = static_cast<uint8_t>(saved[c] * (64 - s) / 64);
-    wait_retrace(ctx);
-    wait_retrace(ctx);
-    set_palette(ctx);
+    wait_retrace(ctx.platform);
+    wait_retrace(ctx.platform);
+    set_palette(ctx.platform, ctx.current_palette);
   }
   release_palette(ctx, palette);
   saved.reset();
@@ -160,7 +159,7 @@ void then(Context& ctx, const AfterStep& a) {
       break;
     case Then::B:
       clear_frame(ctx.seq.frame.get());
-      show_frame(ctx, ctx.seq.frame.get());
+      show_frame(ctx.platform, ctx.seq.frame.get());
       break;
     case Then::W:
       wait_song_position(ctx, a.order, a.row);
@@ -248,7 +247,7 @@ void demo_main(Context& ctx) {
     music_print_error(ctx, ctx.music.music_error);
     end_program(0);
   }
-  set_graphics_mode(ctx);
+  set_graphics_mode(ctx.platform);
   wait_seconds(ctx, 2);
   music_start(ctx, q.module);
   wait_song_position(ctx, 0, 0);

@@ -9,9 +9,4 @@ struct Context;
 
 void run_scene(Context& ctx, int count, const char* const* arguments);
 
-// Frame steps shared with the pre-calculation: the fade ramp, and the
-// scrolling background's window taken from the camera.
-void update_fade(Context& ctx);
-void draw_scroll_for_camera(Context& ctx);
-
 }  // namespace tk

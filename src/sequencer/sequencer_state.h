@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "engine/memory.h"
+#include "core/block.h"
 
 namespace tk {
 

@@ -1,8 +1,8 @@
 #include "sequencer/waits.h"
 
+#include "core/program_exit.h"
 #include "display/vga.h"
-#include "engine/context.h"
-#include "engine/program_exit.h"
+#include "sequencer/context.h"
 #include "sequencer/music/music.h"
 
 namespace tk {
@@ -71,7 +71,7 @@ void demo_exit(Context& ctx) {
   music_stop(ctx);
   music_free(ctx, ctx.seq.module);
   ctx.seq.module = nullptr;
-  set_text_mode(ctx);
+  set_text_mode(p);
   for (const char* line : END_SCREEN) print(ctx, "%s", line);
   if (p.key_waiting()) p.read_key();
   end_program(0);

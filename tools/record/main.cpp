@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/context.h"
+#include "sequencer/context.h"
 #include "main/run.h"
 #include "port/data_folder.h"
 #include "platform/headless.h"

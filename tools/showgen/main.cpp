@@ -17,8 +17,8 @@
 
 #include "data/pcx_writer.h"
 #include "dovove/library.h"
-#include "engine/context.h"
-#include "engine/program_exit.h"
+#include "sequencer/context.h"
+#include "core/program_exit.h"
 #include "engine/setup.h"
 #include "music.h"
 #include "pictures.h"

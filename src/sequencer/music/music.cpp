@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "data/archive.h"
-#include "engine/context.h"
+#include "sequencer/context.h"
 #include "sequencer/music/music_player.h"
 #include "sequencer/music/setup_screen.h"
 

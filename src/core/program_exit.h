@@ -1,4 +1,4 @@
-// The one way the program ends early: a fatal path prints its text and
+// The one way the program ends early: the engine prints its text and
 // throws this; main catches it and returns the status.
 #pragma once
 
