@@ -10,7 +10,9 @@ RUN_PACKAGES  := cmake g++ make pkg-config libsdl2-dev libxmp-dev libpng-dev lib
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev python3
 PROGRAMS := thekrova falgor dovove thekrova-record show_data
 
-.PHONY: run test build programs deps test-deps install clean check-sanitize
+.PHONY: run test build programs deps test-deps install clean check-sanitize fuzz fuzz-deps
+FUZZ_SECONDS ?= 60
+FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 # Installs the Debian packages named in $(1) that are missing.  Without
 # apt-get it names them and goes on with what is there.
@@ -58,6 +60,15 @@ check-sanitize: programs
 	cmake -S . -B $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHEKROVA_SANITIZE=ON -DTHEKROVA_TESTS=OFF
 	cmake --build $(BUILD)/sanitize -j $(JOBS) --target $(PROGRAMS) showgen
 	sh tools/check/sanitized_show.sh $(BUILD) $(BUILD)/sanitize
+
+fuzz-deps: deps
+	$(call install_packages,$(FUZZ_PACKAGES))
+
+# Every reader fuzzed for FUZZ_SECONDS each; findings under $(BUILD)/fuzz/findings.
+fuzz: fuzz-deps programs
+	CXX=clang++ cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHEKROVA_FUZZ=ON -DTHEKROVA_TESTS=OFF
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzz_pcx fuzz_maps fuzz_archive fuzz_3ds fuzz_info fuzz_options fuzz_xm
+	sh tools/check/fuzz.sh $(BUILD)/fuzz $(FUZZ_SECONDS) $(BUILD)/show/files
 
 install: programs
 	cmake --install $(BUILD) --prefix $(PREFIX)
