@@ -167,6 +167,32 @@ TEST(ShowTiming, MusicWaitsCountFromTheStartAfterTwoSeconds) {
   EXPECT_LE(step3, 200 + 71 * row_hundredths + 2);
 }
 
+// Begun at step 12, the show is seen from step 12 with the music at the
+// position step 11 waits for; the earlier steps ran unseen, so what they
+// leave (the engine's quiet mode, the dissolve's picture) is there.
+TEST_F(Show, BegunAtALaterStepWithTheMusicWhereThatStepFindsIt) {
+  h->seq.start_step = 12;
+  int first_step_seen = 0;
+  uint16_t order = 0, row = 0;
+  h.platform.on_frame = [&](const uint8_t*, const uint8_t*) {
+    if (first_step_seen) return;
+    first_step_seen = h->seq.step;
+    order = song_order(*h);
+    row = song_row(*h);
+  };
+  EXPECT_EQ(test::status_of([&] { demo_main(*h); }), 0);
+  EXPECT_EQ(first_step_seen, 12);
+  const SongPosition at = position_before_step(12);
+  EXPECT_EQ(at.order, 29);
+  EXPECT_EQ(at.row, 15);
+  EXPECT_EQ(order, 29);
+  EXPECT_GE(row, 16);
+  std::vector<int> all(25);
+  for (int i = 0; i < 25; ++i) all[i] = i + 1;
+  EXPECT_EQ(steps, all);  // every step told, the early ones while playing ahead
+  EXPECT_NE(h.output().find(END_SCREEN[26]), std::string::npos);
+}
+
 TEST_F(Show, DissolveEndsOnThePicture) {
   std::vector<uint8_t> last;
   int copies = 0;  // the 256 copies of the dissolve; the blank after them follows

@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   }
   if (o.rate) music.output.rate = o.rate;
   music.heard_delay_ms = o.audio_offset_ms;
+  ctx->seq.start_step = o.start;
   music.on_chosen = [&] {
     const int last_named = static_cast<int>(platform.audio_devices().size());
     settings.has_sound = true;

@@ -119,12 +119,20 @@ int HeadlessPlatform::read_key() {
 }
 
 void HeadlessPlatform::idle() {
+  if (fast_forward()) {
+    fast_forward_by(TIMER_STEP);
+    return;
+  }
   micros_ += TIMER_STEP;
   ++idle_polls_;
 }
 
 void HeadlessPlatform::show_frame(const uint8_t* pixels) {
   Platform::show_frame(pixels);
+  if (fast_forward()) {
+    fast_forward_by(frame_period_);
+    return;
+  }
   micros_ += frame_period_;
   ++frames_shown_;
   if (on_frame) on_frame(screen_.data(), palette_.data());
@@ -137,6 +145,10 @@ void HeadlessPlatform::set_palette(const uint8_t* rgb6) {
 }
 
 void HeadlessPlatform::wait_retrace() {
+  if (fast_forward()) {
+    fast_forward_by(MICROS / RETRACE_HZ);
+    return;
+  }
   // The end of the next retrace at 70 per second, strictly after now.
   const uint64_t next = micros_ * RETRACE_HZ / MICROS + 1;
   micros_ = (next * MICROS + RETRACE_HZ - 1) / RETRACE_HZ;

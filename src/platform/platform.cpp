@@ -19,8 +19,20 @@ uint32_t hundredths_at_tick(uint64_t micros) {
 }
 
 uint64_t Platform::running_micros() {
+  if (fast_forward_) return ahead_since_ + ahead_micros_ - paused_total_;
   const uint64_t raw = paused() ? paused_at_ : raw_micros();
-  return raw - paused_total_;
+  return raw - paused_total_ + ahead_micros_;
+}
+
+void Platform::set_fast_forward(bool on) {
+  if (on == fast_forward_) return;
+  if (on) {
+    ahead_since_ = raw_micros();
+  } else {
+    // The clock goes on from where playing ahead left it.
+    ahead_micros_ -= raw_micros() - ahead_since_;
+  }
+  fast_forward_ = on;
 }
 
 void Platform::set_paused(bool on) {

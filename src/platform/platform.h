@@ -108,6 +108,11 @@ class Platform {
   void handle_port_key(PortKey key);
   bool paused() const { return paused_.load(); }
   const std::atomic<bool>& pause_flag() const { return paused_; }
+  // Playing ahead (a show started at a later step): the earlier steps run
+  // unseen, on a clock that moves with the frames instead of the time, so
+  // that everything they leave behind is there when the show is seen.
+  void set_fast_forward(bool on);
+  bool fast_forward() const { return fast_forward_; }
   virtual void toggle_fullscreen() {}
   virtual bool fullscreen() const { return false; }
   // Asked to keep the picture on the screen (F12); given the screen and
@@ -120,6 +125,8 @@ class Platform {
   virtual uint64_t raw_micros() = 0;
   uint64_t running_micros();
   void set_paused(bool on);
+  // While playing ahead the clock moves only by these.
+  void fast_forward_by(uint64_t micros) { ahead_micros_ += micros; }
 
   std::vector<uint8_t> screen_;
   std::vector<uint8_t> palette_;
@@ -130,6 +137,9 @@ class Platform {
   std::atomic<bool> paused_{false};
   uint64_t paused_at_ = 0;
   uint64_t paused_total_ = 0;
+  bool fast_forward_ = false;
+  uint64_t ahead_micros_ = 0;   // clock time gained while playing ahead
+  uint64_t ahead_since_ = 0;    // the raw time at which playing ahead began
 };
 
 // The display palette that a switch into graphics mode loads: the 16

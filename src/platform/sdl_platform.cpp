@@ -273,6 +273,10 @@ int SdlPlatform::read_key() {
 
 void SdlPlatform::idle() {
   pump_events();
+  if (fast_forward()) {
+    fast_forward_by(10000);
+    return;
+  }
   if (dirty_ && window_) {
     present();
   } else {
@@ -294,6 +298,12 @@ void SdlPlatform::set_text_mode() {
 void SdlPlatform::show_frame(const uint8_t* pixels) {
   Platform::show_frame(pixels);
   pump_events();
+  if (fast_forward()) {
+    // Unseen frames need not be many: twenty a second of the show's time.
+    fast_forward_by(1000000 / 20);
+    dirty_ = true;
+    return;
+  }
   present();
 }
 
@@ -311,6 +321,10 @@ void SdlPlatform::set_palette(const uint8_t* rgb6) {
 
 void SdlPlatform::wait_retrace() {
   pump_events();
+  if (fast_forward()) {
+    fast_forward_by(1000000 / 70);
+    return;
+  }
   if (window_) {
     present();
   } else {

@@ -202,6 +202,17 @@ std::vector<std::string> show_data_files() {
   return names;
 }
 
+SongPosition position_before_step(int number) {
+  // The last music wait of the steps before it; a wait for row r returns
+  // while row r - 1 plays (the row counter runs one ahead).
+  for (int n = number - 1; n >= 1; --n) {
+    const ShowStep& step = SHOW_STEPS[n - 1];
+    for (int i = MAX_AFTER - 1; i >= 0; --i)
+      if (step.after[i].op == Then::W) return {step.after[i].order, std::max(0, step.after[i].row - 1)};
+  }
+  return {0, 0};
+}
+
 void play_step(Context& ctx, int number) {
   const ShowStep& step = SHOW_STEPS[number - 1];
   ctx.seq.step = number;
@@ -248,10 +259,22 @@ void demo_main(Context& ctx) {
     end_program(0);
   }
   set_graphics_mode(ctx.platform);
-  wait_seconds(ctx, 2);
-  music_start(ctx, q.module);
-  wait_song_position(ctx, 0, 0);
-  for (int n = 1; n <= SHOW_STEP_COUNT; ++n) play_step(ctx, n);
+  const int first = std::clamp(q.start_step, 1, SHOW_STEP_COUNT);
+  if (first == 1) {
+    wait_seconds(ctx, 2);
+    music_start(ctx, q.module);
+    wait_song_position(ctx, 0, 0);
+  } else {
+    // The earlier steps leave the screen, the palette, the credits pictures,
+    // the greeting buffer and the engine's quiet mode as the show would have
+    // them; with the music not yet playing their waits return at once.
+    ctx.platform.set_fast_forward(true);
+    for (int n = 1; n < first; ++n) play_step(ctx, n);
+    ctx.platform.set_fast_forward(false);
+    const SongPosition at = position_before_step(first);
+    music_start_at(ctx, q.module, at.order, at.row);
+  }
+  for (int n = first; n <= SHOW_STEP_COUNT; ++n) play_step(ctx, n);
   demo_exit(ctx);
 }
 

@@ -34,6 +34,15 @@ struct ShowStep {
 };
 
 extern const ShowStep SHOW_STEPS[SHOW_STEP_COUNT];
+
+// An order and a row counted from 0.
+struct SongPosition {
+  int order = 0;
+  int row = 0;
+};
+// Where the music is when step `number` begins: the position the steps
+// before it last wait for.
+SongPosition position_before_step(int number);
 extern const char* const ARCHIVE_NAME;
 extern const char* const MUSIC_FILE_NAME;
 

@@ -21,6 +21,8 @@ struct Sequencer {
   MusicModule* module = nullptr;
   Block greeting;
   int step = 0;  // the step being played, 1 to 25; 0 before the show
+  // The step the show is seen from; the ones before it are played ahead.
+  int start_step = 1;
   // Told when a step begins (the recorder labels its pictures with it).
   std::function<void(int step)> on_step;
 };

@@ -73,6 +73,11 @@ int music_start(Context& ctx, MusicModule* module) {
   return ctx.music.player->start() ? 0 : -1;
 }
 
+int music_start_at(Context& ctx, MusicModule* module, int order, int row) {
+  if (!module || !ctx.music.player) return -1;
+  return ctx.music.player->start(order, row) ? 0 : -1;
+}
+
 int music_stop(Context& ctx) {
   if (ctx.music.player) ctx.music.player->stop();
   return 0;

@@ -45,6 +45,9 @@ void music_init(Context& ctx);
 void music_setup(Context& ctx);
 MusicModule* music_load(Context& ctx, const char* file_name);
 int music_start(Context& ctx, MusicModule* module);
+// Starts playing from an order and a row (counted from 0) instead of the
+// module's start: for a show begun at a later step.
+int music_start_at(Context& ctx, MusicModule* module, int order, int row);
 int music_stop(Context& ctx);
 int music_free(Context& ctx, MusicModule* module);
 void music_print_error(Context& ctx, int32_t code);

@@ -41,12 +41,17 @@ bool MusicPlayer::open(Platform& platform, const AudioRequest& request, std::str
   return false;
 }
 
-bool MusicPlayer::start() {
+bool MusicPlayer::start(int order, int row) {
   if (!started_ || !out_) return false;
   // Whatever the output has to catch up on (on the virtual clock, all the
   // time since the device opened) is silence from before the start: the
   // module's first tick sounds now, at order 0, row 0.
   out_->pump();
+  // Nothing has been rendered yet, so the player can still be moved.
+  if (order > 0 || row > 0) {
+    xmp_set_position(xmp_, order);
+    xmp_set_row(xmp_, row);
+  }
   running_ = true;
   return true;
 }

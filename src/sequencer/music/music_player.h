@@ -30,7 +30,8 @@ class MusicPlayer : public AudioSource {
   bool load(const std::string& file, std::string& error);
   // Opens the output; false (with the reason) when the device failed.
   bool open(Platform& platform, const AudioRequest& request, std::string& error);
-  bool start();
+  // Starts the module playing, from its beginning or from an order and row.
+  bool start(int order = 0, int row = 0);
   void stop();
   void release();
 
