@@ -10,7 +10,8 @@ fail=0
 cmake --install "$build" --prefix "$work/prefix" > "$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 for f in bin/thekrova bin/falgor bin/dovove bin/thekrova-record share/thekrova/THEKROVA.ZOL \
          share/thekrova/VUZUROZA.VI share/man/man6/thekrova.6 share/man/man6/falgor.6 share/man/man1/dovove.1 \
-         share/man/man1/thekrova-record.1 share/applications/thekrova.desktop; do
+         share/man/man1/thekrova-record.1 share/applications/thekrova.desktop \
+         share/icons/hicolor/256x256/apps/thekrova.png; do
   [ -e "$work/prefix/$f" ] || { echo "FAIL not installed: $f"; fail=1; }
 done
 mkdir "$work/elsewhere" && cd "$work/elsewhere" || exit 1

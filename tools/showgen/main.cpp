@@ -20,6 +20,7 @@
 #include "sequencer/context.h"
 #include "core/program_exit.h"
 #include "engine/setup.h"
+#include "icon.h"
 #include "music.h"
 #include "pictures.h"
 #include "platform/headless.h"
@@ -196,6 +197,11 @@ int main(int argc, char** argv) {
   const fs::path work = out / "work";
   fs::create_directories(work);
   if (!pack(work / ARCHIVE_NAME, files) || !make_info_files(work, files)) return 1;
+  // The emblem drawn from the finished archive makes the desktop icon.
+  if (!showgen::make_icon(work.string(), (out / "thekrova.png").string())) {
+    std::fprintf(stderr, "showgen: cannot make the icon in %s\n", out.c_str());
+    return 1;
+  }
   fs::remove_all(work);
 
   for (const auto& [name, bytes] : files)
