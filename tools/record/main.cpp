@@ -3,10 +3,12 @@
 // without a window, and records what it shows.
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -25,18 +27,22 @@ using namespace tk;
 
 namespace {
 
+const char* const VERSION = "thekrova-record 1.1 (thekrova)";
+
 const char* const USAGE =
     "usage: thekrova-record [options] [-- ENGINE ARGUMENTS...]\n"
     "Plays the show from the current folder's data (or, after --, one engine scene\n"
     "as falgor would) on a virtual clock, and records it.\n"
     "  --fps N          virtual frames per second (default 70)\n"
-    "  --png DIR        the 320x200 picture of each chosen frame, numbered in order\n"
+    "  --png DIR        the 320x200 picture of each chosen frame, named by its number\n"
     "  --every N        every Nth shown frame for --png (default 1)\n"
     "  --sheet FILE     a contact sheet: one labelled picture per step, from its middle\n"
     "  --hashes FILE    one line per shown frame: number, virtual time, step, hash\n"
     "  --keys T,...     key presses at these virtual times (hundredths of a second)\n"
     "  --rate HZ        the music's mixing rate (default 22050)\n"
-    "  --help           this text\n";
+    "  -h, --help       this text\n"
+    "  --version        the program's version\n"
+    "Every output is checked before the run starts.\n";
 
 struct Options {
   int fps = 70;
@@ -61,8 +67,11 @@ int parse(int argc, char** argv, Options& o) {
     const std::string a = argv[i];
     long v = 0;
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (a == "--help") {
+    if (a == "--help" || a == "-h") {
       std::fputs(USAGE, stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::printf("%s\n", VERSION);
       return 0;
     } else if (a == "--") {
       o.engine_mode = true;
@@ -86,16 +95,19 @@ int parse(int argc, char** argv, Options& o) {
       (a == "--png" ? o.png_dir : a == "--sheet" ? o.sheet : o.hashes) = t;
     } else if (a == "--keys") {
       const char* t = value();
-      std::stringstream list(t ? t : "");
+      if (!t) {
+        std::fprintf(stderr, "thekrova-record: --keys needs a list of times\n");
+        return 2;
+      }
+      std::stringstream list(t);
       std::string item;
-      while (t && std::getline(list, item, ',')) {
+      while (std::getline(list, item, ',')) {
         if (!number(item.c_str(), 0, 2000000000, v)) {
           std::fprintf(stderr, "thekrova-record: --keys takes times in hundredths, such as 500,1200\n");
           return 2;
         }
         o.keys.push_back(static_cast<uint32_t>(v));
       }
-      if (!t) return 2;
     } else {
       std::fprintf(stderr, "thekrova-record: unknown option %s\n%s", a.c_str(), USAGE);
       return 2;
@@ -109,7 +121,8 @@ uint64_t fnv1a(const uint8_t* data, size_t n, uint64_t h = 1469598103934665603ul
   return h;
 }
 
-// A progress line on standard error when it is a terminal.
+// A progress line on standard error when it is a terminal: the show's
+// steps as a bar, or for one engine scene its virtual time and frames.
 class Progress {
  public:
   explicit Progress(bool engine_mode) : on_(isatty(STDERR_FILENO) != 0), engine_(engine_mode) {}
@@ -118,10 +131,16 @@ class Progress {
     const auto now = std::chrono::steady_clock::now();
     if (now - last_ < std::chrono::milliseconds(200)) return;
     last_ = now;
-    const int done = engine_ ? 0 : step * 30 / SHOW_STEP_COUNT;
+    const auto shown = static_cast<unsigned long long>(frames);
+    if (engine_) {
+      std::fprintf(stderr, "\r  scene  %3u:%02u.%02u virtual  %7llu frames", hundredths / 6000,
+                   hundredths / 100 % 60, hundredths % 100, shown);
+      return;
+    }
+    const int done = step * 30 / SHOW_STEP_COUNT;
     std::fprintf(stderr, "\r  [%.*s%*s] step %2d/%d  %3u:%02u virtual  %7llu frames", done,
-                 "##############################", 30 - done, "", step, engine_ ? 1 : SHOW_STEP_COUNT,
-                 hundredths / 6000, hundredths / 100 % 60, static_cast<unsigned long long>(frames));
+                 "##############################", 30 - done, "", step, SHOW_STEP_COUNT, hundredths / 6000,
+                 hundredths / 100 % 60, shown);
   }
   void finish() {
     if (on_) std::fputs("\r\x1b[K", stderr);
@@ -133,6 +152,49 @@ class Progress {
   std::chrono::steady_clock::time_point last_{};
 };
 
+// A file the run will write, tried now so that a bad path is refused before
+// the run rather than after it; a file made only for the trial is removed.
+bool can_write_file(const std::string& path, std::string& why) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    why = "it is a folder";
+    return false;
+  }
+  const bool existed = std::filesystem::exists(path, ec);
+  std::FILE* f = std::fopen(path.c_str(), "ab");
+  if (!f) {
+    why = std::strerror(errno);
+    return false;
+  }
+  std::fclose(f);
+  if (!existed) std::filesystem::remove(path, ec);
+  return true;
+}
+
+bool can_write_folder(const std::string& path, std::string& why) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (ec) {
+    why = ec.message();
+    return false;
+  }
+  if (!std::filesystem::is_directory(path, ec)) {
+    why = "it is not a folder";
+    return false;
+  }
+  if (access(path.c_str(), W_OK | X_OK) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// Thrown from a frame callback when an output fails during the run: the
+// engine unwinds and the recorder reports it.
+struct OutputFailed {
+  std::string path;
+};
+
 // What a step shows, for the sheet's labels.
 std::string step_label(int step) {
   if (step <= 0) return "scene";
@@ -141,12 +203,22 @@ std::string step_label(int step) {
   return std::to_string(step) + "  " + name;
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-  Options o;
-  if (const int status = parse(argc, argv, o); status >= 0) return status;
-  if (!o.png_dir.empty()) std::filesystem::create_directories(o.png_dir);
+int record_run(const Options& o) {
+  std::string why;
+  if (!o.png_dir.empty() && !can_write_folder(o.png_dir, why)) {
+    std::fprintf(stderr, "thekrova-record: cannot write pictures into %s: %s\n", o.png_dir.c_str(), why.c_str());
+    return 2;
+  }
+  if (!o.sheet.empty() && !can_write_file(o.sheet, why)) {
+    std::fprintf(stderr, "thekrova-record: cannot write %s: %s\n", o.sheet.c_str(), why.c_str());
+    return 2;
+  }
+  std::FILE* hashes = o.hashes.empty() ? nullptr : std::fopen(o.hashes.c_str(), "w");
+  if (!o.hashes.empty() && !hashes) {
+    std::fprintf(stderr, "thekrova-record: cannot write %s: %s\n", o.hashes.c_str(), std::strerror(errno));
+    return 2;
+  }
 
   HeadlessPlatform::Settings settings;
   settings.fps = o.fps;
@@ -157,11 +229,6 @@ int main(int argc, char** argv) {
   auto ctx = std::make_unique<Context>(platform);
   ctx->music.output.rate = o.rate;
 
-  std::FILE* hashes = o.hashes.empty() ? nullptr : std::fopen(o.hashes.c_str(), "w");
-  if (!o.hashes.empty() && !hashes) {
-    std::fprintf(stderr, "thekrova-record: cannot write %s\n", o.hashes.c_str());
-    return 2;
-  }
   record::Sheet sheet(o.engine_mode ? 1 : SHOW_STEP_COUNT);
   Progress progress(o.engine_mode);
   uint64_t frame = 0;
@@ -173,8 +240,8 @@ int main(int argc, char** argv) {
                    static_cast<unsigned long long>(fnv1a(palette, 768, fnv1a(screen, 64000))));
     if (!o.png_dir.empty() && frame % static_cast<uint64_t>(o.every) == 0) {
       char name[32];
-      std::snprintf(name, sizeof name, "/frame%06llu.png", static_cast<unsigned long long>(frame / o.every));
-      png::write_indexed(o.png_dir + name, screen, 320, 200, palette);
+      std::snprintf(name, sizeof name, "/frame%06llu.png", static_cast<unsigned long long>(frame));
+      if (!png::write_indexed(o.png_dir + name, screen, 320, 200, palette)) throw OutputFailed{o.png_dir + name};
     }
     if (!o.sheet.empty() && step > 0) sheet.offer(step, screen, palette);
     ++frame;
@@ -185,23 +252,52 @@ int main(int argc, char** argv) {
     if (!o.sheet.empty() && step > 0 && platform.graphics_mode()) sheet.offer(step, platform.screen(), palette);
   };
 
-  const int status = run_program(*ctx, [&] {
-    if (o.engine_mode) {
-      std::vector<const char*> args = {"falgor"};
-      for (const std::string& a : o.engine) args.push_back(a.c_str());
-      args.push_back(nullptr);
-      run_scene(*ctx, static_cast<int>(args.size()) - 1, args.data());
-    } else {
-      demo_main(*ctx);
-    }
-  });
+  int status = 0;
+  try {
+    status = run_program(*ctx, [&] {
+      if (o.engine_mode) {
+        std::vector<const char*> args = {"falgor"};
+        for (const std::string& a : o.engine) args.push_back(a.c_str());
+        args.push_back(nullptr);
+        run_scene(*ctx, static_cast<int>(args.size()) - 1, args.data());
+      } else {
+        demo_main(*ctx);
+      }
+    });
+  } catch (const OutputFailed& failed) {
+    progress.finish();
+    std::fprintf(stderr, "thekrova-record: cannot write %s\n", failed.path.c_str());
+    if (hashes) std::fclose(hashes);
+    return 1;
+  }
   progress.finish();
-  if (hashes) std::fclose(hashes);
+  if (hashes && (std::ferror(hashes) || std::fclose(hashes) != 0)) {
+    std::fprintf(stderr, "thekrova-record: cannot write %s\n", o.hashes.c_str());
+    status = 1;
+  }
   if (!o.sheet.empty()) {
     std::vector<std::string> labels;
     for (int s = 1; s <= (o.engine_mode ? 1 : SHOW_STEP_COUNT); ++s)
       labels.push_back(o.engine_mode ? (o.engine.empty() ? "scene" : o.engine[0]) : step_label(s));
-    if (!sheet.write(o.sheet, labels)) std::fprintf(stderr, "thekrova-record: cannot write %s\n", o.sheet.c_str());
+    if (!sheet.write(o.sheet, labels)) {
+      std::fprintf(stderr, "thekrova-record: cannot write %s\n", o.sheet.c_str());
+      status = 1;
+    }
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    Options o;
+    if (const int status = parse(argc, argv, o); status >= 0) return status;
+    return record_run(o);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "thekrova-record: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "thekrova-record: an unexpected error ended the run\n");
+  }
+  return 1;
 }
