@@ -50,6 +50,9 @@ bool MusicPlayer::start() {
 }
 
 void MusicPlayer::stop() {
+  // An output that renders on demand (the virtual clock's) catches up
+  // first, so that it has played the music up to the moment it stops.
+  if (out_ && running_) out_->pump();
   running_ = false;
   out_.reset();  // waits for the output's thread to let go
   if (started_) xmp_end_player(xmp_);
