@@ -4,7 +4,8 @@
 BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libxmp-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev libpng-dev libfreetype-dev fonts-dejavu-core
+            libbenchmark-dev libpng-dev libfreetype-dev fonts-dejavu-core \
+            libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
 
 .PHONY: run test build deps clean
 
