@@ -89,6 +89,11 @@ done <<EOF
 --sheet folder
 --hashes missing/hashes.txt
 --hashes plain/hashes.txt
+--video plain/show.mkv
+--video folder
+--video show.avi
+--video-size 1600x
+--wav missing/show.wav
 EOF
 
 # dovove: help, a round trip, and errors on standard error.

@@ -127,6 +127,8 @@ void Film::finish() {
   pictures_before(platform_->micros());
   // After the end, or once the music has stopped, there is only silence.
   release_sound(samples_for(frames_, fps_, rate_));
+  // A step begun as the program ended has nothing in the film to jump to.
+  while (!chapters_.empty() && chapters_.back().start >= frames_) chapters_.pop_back();
   if (!chapters_.empty()) chapters_.back().end = frames_;
   if (detach_) detach_();
   detach_ = nullptr;

@@ -213,8 +213,8 @@ int record_run(const record::Options& o) {
     const std::string kept = o.video.empty() ? o.wav : o.video;
     const double seconds = static_cast<double>(recorder.film_frames()) / o.frames_per_second();
     if (!kept.empty())
-      std::fprintf(stderr, "thekrova-record: stopped; %s holds the first %s\n", kept.c_str(),
-                   clock_text(seconds).c_str());
+      std::fprintf(stderr, "thekrova-record: stopped; %s holds the first %lld frames (%.2f s)\n", kept.c_str(),
+                   static_cast<long long>(recorder.film_frames()), seconds);
     else
       std::fprintf(stderr, "thekrova-record: stopped\n");
     return 128 + stop_signal;
