@@ -130,6 +130,11 @@ void Film::finish() {
   // A step begun as the program ended has nothing in the film to jump to.
   while (!chapters_.empty() && chapters_.back().start >= frames_) chapters_.pop_back();
   if (!chapters_.empty()) chapters_.back().end = frames_;
+  detach();
+}
+
+void Film::detach() {
+  finished_ = true;
   if (detach_) detach_();
   detach_ = nullptr;
 }

@@ -60,6 +60,8 @@ class Film {
   // Brings the film to the platform's present time and lets go of its
   // hooks; nothing is added after.
   void finish();
+  // Lets go of the hooks without adding anything (after a failure).
+  void detach();
 
   int fps() const { return fps_; }
   int rate() const { return rate_; }

@@ -206,7 +206,6 @@ int Recorder::run(std::string& error) {
     failure(e.what());
   }
   end_micros_ = platform.micros();
-  ctx.seq.on_step = nullptr;
 
   // Whatever happened, the files are finished so that they play.
   if (m.film) {
@@ -215,7 +214,13 @@ int Recorder::run(std::string& error) {
     } catch (const OutputFailed& e) {
       failure(e.message);
     }
+    m.film->detach();
   }
+  // The hooks refer to this call's locals; the program is over.
+  ctx.seq.on_step = nullptr;
+  platform.on_frame = nullptr;
+  platform.on_palette = nullptr;
+  platform.on_audio = nullptr;
   std::string message;
   if (m.video_open && !m.video.close(m.film->chapters(), message)) failure(message);
   if (m.wav_open && !m.wav.close(message)) failure(message);
