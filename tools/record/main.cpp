@@ -54,6 +54,8 @@ extern "C" void on_stop_signal(int signal) { stop_signal = signal; }
 void stop_on_signals() {
   struct sigaction action = {};
   action.sa_handler = on_stop_signal;
+  // A second one, while the files are being closed, ends the program.
+  action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
