@@ -38,7 +38,7 @@ class FilmSink {
   virtual void sound(const int16_t* samples, int frames) {}
 };
 
-// A part of the film a viewer can jump to, in film frames.
+// A stretch of the film a viewer can jump to, in film frames.
 struct Chapter {
   int64_t start = 0;
   int64_t end = 0;
