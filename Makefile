@@ -5,7 +5,8 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX   ?= /usr/local
 # What the programs and the show's data need.
-RUN_PACKAGES  := cmake g++ make pkg-config libsdl2-dev libxmp-dev libpng-dev libfreetype-dev fonts-dejavu-core
+RUN_PACKAGES  := cmake g++ make pkg-config libsdl2-dev libxmp-dev libpng-dev libfreetype-dev fonts-dejavu-core \
+                 libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
 # What the tests and the benchmarks need besides.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev python3
 PROGRAMS := thekrova falgor dovove thekrova-record show_data

@@ -12,6 +12,8 @@ constexpr uint64_t MICROS = 1000000;
 constexpr uint64_t RETRACE_HZ = 70;
 constexpr uint64_t TIMER_STEP = 10000;  // one hundredth per idle poll
 
+}  // namespace
+
 // Follows the virtual clock: the listener has heard exactly the samples that
 // the virtual time since opening covers, and they are rendered on demand.
 class VirtualAudio : public AudioOut {
@@ -30,6 +32,8 @@ class VirtualAudio : public AudioOut {
     while (rendered_ < target) {
       const int n = static_cast<int>(std::min<uint64_t>(CHUNK, target - rendered_));
       source_.fill(scratch_.data(), n);
+      if (platform_.on_audio)
+        platform_.on_audio({start_, rendered_, static_cast<int>(rate_), channels_, scratch_.data(), n});
       rendered_ += n;
     }
   }
@@ -45,6 +49,8 @@ class VirtualAudio : public AudioOut {
   std::vector<int16_t> scratch_;
 };
 
+namespace {
+
 TextScreen::Sink echo_sink(bool echo) {
   if (!echo) return nullptr;
   return [](const char* s, size_t n) {
@@ -59,7 +65,8 @@ HeadlessPlatform::HeadlessPlatform() : HeadlessPlatform(Settings{}) {}
 
 HeadlessPlatform::HeadlessPlatform(const Settings& settings)
     : Platform(echo_sink(settings.echo), settings.terminal),
-      frame_period_(MICROS / static_cast<uint64_t>(std::max(1, settings.fps))) {}
+      frame_period_(MICROS / static_cast<uint64_t>(std::max(1, settings.fps))),
+      grid_fps_(settings.frame_grid ? static_cast<uint64_t>(std::max(1, settings.fps)) : 0) {}
 
 void HeadlessPlatform::press_key_at(uint32_t hundredths, int key) {
   const Key k{static_cast<uint64_t>(hundredths) * 10000, key};
@@ -133,7 +140,12 @@ void HeadlessPlatform::show_frame(const uint8_t* pixels) {
     fast_forward_by(frame_period_);
     return;
   }
-  micros_ += frame_period_;
+  if (grid_fps_ != 0) {
+    const uint64_t next = micros_ * grid_fps_ / MICROS + 1;
+    micros_ = (next * MICROS + grid_fps_ - 1) / grid_fps_;
+  } else {
+    micros_ += frame_period_;
+  }
   ++frames_shown_;
   if (on_frame) on_frame(screen_.data(), palette_.data());
 }
@@ -154,6 +166,8 @@ void HeadlessPlatform::wait_retrace() {
   micros_ = (next * MICROS + RETRACE_HZ - 1) / RETRACE_HZ;
   ++retrace_waits_;
 }
+
+void HeadlessPlatform::pump_audio() { pump_outputs(); }
 
 std::unique_ptr<AudioOut> HeadlessPlatform::open_audio(const AudioRequest& request, AudioSource& source,
                                                        std::string&) {

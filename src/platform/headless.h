@@ -17,6 +17,10 @@ class HeadlessPlatform : public Platform {
     int fps = 70;              // virtual frames per second for show_frame
     bool echo = false;         // also write the text to standard output
     bool terminal = false;     // treat standard output as a terminal
+    // show_frame waits for the next refresh of a display running at fps
+    // from time 0, so that every frame falls on an exact multiple of
+    // 1/fps (as a film's frames do) instead of one period after the last.
+    bool frame_grid = false;
   };
   HeadlessPlatform();
   explicit HeadlessPlatform(const Settings& settings);
@@ -60,7 +64,25 @@ class HeadlessPlatform : public Platform {
   // Called with the display palette after every upload.
   std::function<void(const uint8_t* palette)> on_palette;
 
+  // A block of sound as the virtual audio output renders it: sample frames
+  // `first` to `first + frames` of the stream opened at `opened_micros`.
+  struct AudioBlock {
+    uint64_t opened_micros;
+    uint64_t first;
+    int rate;
+    int channels;
+    const int16_t* samples;  // interleaved
+    int frames;
+  };
+  // Called with every block, in order.
+  std::function<void(const AudioBlock& block)> on_audio;
+  // Renders the open audio output up to now, as far as a listener has
+  // heard it; what the program reads from the music does not change.
+  void pump_audio();
+  bool audio_open() const { return !outputs_.empty(); }
+
  private:
+  friend class VirtualAudio;
   struct Key {
     uint64_t micros;
     int code;
@@ -81,6 +103,7 @@ class HeadlessPlatform : public Platform {
   uint64_t retrace_waits_ = 0;
   uint64_t idle_polls_ = 0;
   uint64_t keys_read_ = 0;
+  uint64_t grid_fps_;  // 0 without frame_grid
 };
 
 }  // namespace tk

@@ -74,7 +74,45 @@ if [ -f "$show/THEKROVA.ZOL" ]; then
   "$bin/falgor" krova0.3ds garm.pcx /lib THEKROVA.ZOL > out.txt 2>/dev/null; status=$?
   [ "$status" = 0 ] && grep -q '^NOMBRE D.OBJETS : 9$' out.txt && grep -q '^NOMBRE D.IMAGES : [1-9]' out.txt ||
     { echo "FAIL falgor playing krova0.3ds (status $status)"; cat out.txt; fail=1; }
+  # The same scene recorded: pictures named by the shown frame's number.
+  "$bin/thekrova-record" --png frames --every 50 -- krova0.3ds garm.pcx /lib THEKROVA.ZOL > out.txt; status=$?
+  ls frames | head -3 > names.txt
+  printf 'frame000000.png\nframe000050.png\nframe000100.png\n' > expect.txt
+  check "thekrova-record --png --every" 0 "$status" expect.txt names.txt
 fi
+
+# thekrova-record: help and version on standard output; every output path
+# is tried before the run, so a bad one ends at once with status 2, a
+# message naming it on standard error and nothing on standard output.
+for opt in -h --help; do
+  "$bin/thekrova-record" $opt > out.txt 2> err.txt; status=$?
+  [ "$status" = 0 ] && grep -q '^usage: thekrova-record' out.txt && [ ! -s err.txt ] ||
+    { echo "FAIL thekrova-record $opt"; fail=1; }
+done
+"$bin/thekrova-record" --version > out.txt; status=$?
+[ "$status" = 0 ] && grep -q '^thekrova-record [0-9]' out.txt || { echo "FAIL thekrova-record --version"; fail=1; }
+"$bin/thekrova-record" --frobnicate > out.txt 2> err.txt; status=$?
+[ "$status" = 2 ] && [ ! -s out.txt ] && grep -q '^usage: thekrova-record' err.txt ||
+  { echo "FAIL thekrova-record unknown option"; fail=1; }
+printf 'x' > plain
+mkdir -p folder
+while read -r option path; do
+  "$bin/thekrova-record" $option "$path" > out.txt 2> err.txt; status=$?
+  [ "$status" = 2 ] && [ ! -s out.txt ] && grep -qF "$path" err.txt ||
+    { echo "FAIL thekrova-record $option $path: status $status"; cat err.txt; fail=1; }
+done <<EOF
+--png plain/frames
+--png plain
+--sheet missing/sheet.png
+--sheet folder
+--hashes missing/hashes.txt
+--hashes plain/hashes.txt
+--video plain/show.mkv
+--video folder
+--video show.avi
+--video-size 1600x
+--wav missing/show.wav
+EOF
 
 # dovove: help, a round trip, and errors on standard error.
 "$bin/dovove" --help > out.txt; status=$?

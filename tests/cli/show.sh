@@ -24,5 +24,20 @@ seq 1 25 > expect.txt
 cmp -s steps.txt expect.txt || { echo "FAIL: steps shown:"; tr '\n' ' ' < steps.txt; echo; fail=1; }
 "$bin/thekrova-record" --fps 8 --rate 8000 --hashes two.txt > /dev/null 2>&1
 cmp -s one.txt two.txt || { echo "FAIL: two recordings differ"; fail=1; }
+# Begun at step 12: the steps from 12 on start as long after the full
+# show's as step 12 does, within the two hundredths a wait and a frame are
+# polled at, since the music starts where step 11 waits for it.  (At 70
+# frames/s: at fewer the dissolve outlasts step 11's wait.)
+"$bin/thekrova-record" --hashes full70.txt > /dev/null 2>&1
+"$bin/thekrova-record" --start 12 --hashes twelve.txt > /dev/null 2>&1
+starts() { awk '$3 != p { print $3, $2; p = $3 }' "$1"; }
+starts full70.txt | awk '$1 >= 12' > full_starts.txt
+starts twelve.txt > twelve_starts.txt
+if [ "$(head -1 twelve_starts.txt | cut -d' ' -f1)" != 12 ] ||
+   ! join full_starts.txt twelve_starts.txt | awk '{ d = $2 - $3; if (NR == 1) first = d;
+        if (d - first > 2 || first - d > 2) exit 1; n++ } END { exit n != 14 }'; then
+  echo "FAIL: --start 12 does not play steps 12 to 25 in step with the music"; join full_starts.txt twelve_starts.txt
+  fail=1
+fi
 echo "$(wc -l < one.txt) frames"
 exit $fail

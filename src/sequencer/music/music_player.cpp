@@ -47,16 +47,25 @@ bool MusicPlayer::start(int order, int row) {
   // time since the device opened) is silence from before the start: the
   // module's first tick sounds now, at order 0, row 0.
   out_->pump();
-  // Nothing has been rendered yet, so the player can still be moved.
+  // Nothing has been heard yet.  The module is played ahead, unheard, up to
+  // the row: a jump would miss the speed, tempo and notes set on the way.
   if (order > 0 || row > 0) {
-    xmp_set_position(xmp_, order);
-    xmp_set_row(xmp_, row);
+    for (;;) {
+      if (xmp_play_frame(xmp_) != 0) return false;
+      xmp_get_frame_info(xmp_, &skipped_tick_);
+      const bool there = skipped_tick_.pos > order || (skipped_tick_.pos == order && skipped_tick_.row >= row);
+      if (there || skipped_tick_.loop_count > 0) break;
+    }
+    skipped_to_ = true;
   }
   running_ = true;
   return true;
 }
 
 void MusicPlayer::stop() {
+  // An output that renders on demand (the virtual clock's) catches up
+  // first, so that it has played the music up to the moment it stops.
+  if (out_ && running_) out_->pump();
   running_ = false;
   out_.reset();  // waits for the output's thread to let go
   if (started_) xmp_end_player(xmp_);
@@ -69,9 +78,15 @@ void MusicPlayer::release() {
 }
 
 bool MusicPlayer::render_tick() {
-  if (xmp_play_frame(xmp_) != 0) return false;
   xmp_frame_info fi;
-  xmp_get_frame_info(xmp_, &fi);
+  if (skipped_to_) {
+    // The first tick of the row the module was played ahead to.
+    fi = skipped_tick_;
+    skipped_to_ = false;
+  } else {
+    if (xmp_play_frame(xmp_) != 0) return false;
+    xmp_get_frame_info(xmp_, &fi);
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     Marker& m = markers_[marker_count_ % markers_.size()];

@@ -57,6 +57,9 @@ class MusicPlayer : public AudioSource {
   int rate_ = 44100;
   int delay_ms_ = 0;
   const std::atomic<bool>* paused_ = nullptr;  // the platform's pause
+  // Started at a later row: its first tick, already played ahead.
+  bool skipped_to_ = false;
+  xmp_frame_info skipped_tick_{};
   std::unique_ptr<AudioOut> out_;
   std::atomic<bool> running_{false};
   std::atomic<bool> ended_{false};
