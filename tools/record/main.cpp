@@ -19,6 +19,7 @@
 #include "png/png_io.h"
 #include "sequencer/demo.h"
 #include "sequencer/scene_player.h"
+#include "hash_line.h"
 #include "sheet.h"
 
 using namespace tk;
@@ -104,11 +105,6 @@ int parse(int argc, char** argv, Options& o) {
   return -1;
 }
 
-uint64_t fnv1a(const uint8_t* data, size_t n, uint64_t h = 1469598103934665603ull) {
-  for (size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 1099511628211ull;
-  return h;
-}
-
 // A progress line on standard error when it is a terminal.
 class Progress {
  public:
@@ -168,9 +164,7 @@ int main(int argc, char** argv) {
   auto step_now = [&] { return o.engine_mode ? 1 : ctx->seq.step; };
   platform.on_frame = [&](const uint8_t* screen, const uint8_t* palette) {
     const int step = step_now();
-    if (hashes)
-      std::fprintf(hashes, "%llu %u %d %016llx\n", static_cast<unsigned long long>(frame), platform.clock(), step,
-                   static_cast<unsigned long long>(fnv1a(palette, 768, fnv1a(screen, 64000))));
+    if (hashes) std::fputs(record::hash_line(frame, platform.clock(), step, screen, palette).c_str(), hashes);
     if (!o.png_dir.empty() && frame % static_cast<uint64_t>(o.every) == 0) {
       char name[32];
       std::snprintf(name, sizeof name, "/frame%06llu.png", static_cast<unsigned long long>(frame / o.every));
