@@ -9,6 +9,7 @@ class StreamProcessor extends AudioWorkletProcessor {
     this.chunks = [];  // each an array of one Float32Array per channel
     this.offset = 0;
     this.played = 0;
+    this.dry = 0;  // frames of silence put in while the stream ran dry
     this.quanta = 0;
     this.starved = false;
     this.stopped = false;
@@ -42,11 +43,12 @@ class StreamProcessor extends AudioWorkletProcessor {
     }
     for (const channel of out) channel.fill(0, done);
     this.played += done;
+    this.dry += n - done;
     // A report every few quanta, and at once when the stream runs dry or
     // flows again, so that the page can tell what is being heard.
     const starved = done < n;
     if (++this.quanta % 8 === 0 || starved !== this.starved) {
-      this.port.postMessage({ played: this.played, frame: currentFrame + n });
+      this.port.postMessage({ played: this.played, frame: currentFrame + n, dry: this.dry });
     }
     this.starved = starved;
     return !this.stopped;

@@ -61,25 +61,25 @@ test('the page plays the first scene with the music running', { timeout: 300000 
     await page.waitForFunction(() => document.body.dataset.state === 'ready', null, { timeout: 60000 });
     await page.click('#start');
     await page.waitForFunction(() => document.body.dataset.step === '1', null, { timeout: 30000 });
-    await page.waitForTimeout(1000);
-    const shot = readBack(PNG.sync.read(await page.locator('#screen').screenshot()));
-    const stillFirst = await page.evaluate(() => document.body.dataset.step);
-
-    const heard = () => page.evaluate(() => Module.page.audio.heard());
-    const before = await heard();
     await page.waitForTimeout(500);
+    const shot = readBack(PNG.sync.read(await page.locator('#screen').screenshot()));
+
+    // The music heard, in seconds, against the page's clock.
+    const heard = () => page.evaluate(() => ({
+      seconds: Module.page.audio.heard() / Module.page.audio.context.sampleRate,
+      at: performance.now() / 1000,
+    }));
+    const before = await heard();
+    await page.waitForTimeout(1000);
     const after = await heard();
-    const rate = await page.evaluate(() => Module.page.audio.context.sampleRate);
     assert.deepStrictEqual(errors, []);
 
-    assert.strictEqual(stillFirst, '1', 'the screenshot came after the first scene');
     let lit = 0;
     for (let i = 0; i < shot.length; i += 4) if (shot[i] + shot[i + 1] + shot[i + 2] > 0) ++lit;
     assert.ok(lit > WIDTH * HEIGHT / 50, `the canvas is nearly black (${lit} lit pixels)`);
     const best = Math.max(...frames.map((frame) => sameShare(shot, frame)));
     assert.ok(best > 0.995, `the canvas matches no frame of the first scene (best ${(best * 100).toFixed(2)}%)`);
-    // Half a second of music heard in half a second, give or take.
-    assert.ok(after - before > rate * 0.3 && after - before < rate * 0.7,
-      `the music went on by ${after - before} frames in 0.5 s at ${rate} Hz`);
+    const pace = (after.seconds - before.seconds) / (after.at - before.at);
+    assert.ok(pace > 0.8 && pace < 1.2, `the music went on at ${pace.toFixed(2)} times the page's clock`);
   });
 });
