@@ -178,8 +178,8 @@
     startShow();
   });
 
-  canvas.addEventListener('click', () => {
-    if (document.body.dataset.state !== 'ready') toggleFullscreen();
+  stage.addEventListener('click', (event) => {
+    if (event.target !== startButton && document.body.dataset.state !== 'ready') toggleFullscreen();
   });
 
   document.addEventListener('keydown', (event) => {
