@@ -13,7 +13,7 @@ try {
   throw new Error('playwright-core is missing: `make web` installs the npm packages into build/npm');
 }
 
-const CHROMIUM_FLAGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+const CHROMIUM_FLAGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-dev-shm-usage',
   '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 
 // The page's folder and the native tools, from the command line.
