@@ -1,6 +1,7 @@
 'use strict';
 // The real-time page in Chromium: started from its button, it plays the
-// first scene on the canvas, with the music running.  The screenshot is
+// first scene on the canvas, with the music running, until a key ends the
+// show with the end screen as text in the page.  The screenshot is
 // read back to 320x200 and must be one of the first scene's frames as the
 // native recorder draws them: recorded at 100 frames a second, they cover
 // every hundredth of the scene's clock, and a frame of this scene depends
@@ -52,7 +53,7 @@ function sameShare(a, b) {
   return same / (WIDTH * HEIGHT);
 }
 
-test('the page plays the first scene with the music running', { timeout: 300000 }, async () => {
+test('the page plays the first scene with its music; a key ends it with the end screen', { timeout: 300000 }, async () => {
   const frames = firstSceneFrames();
   assert.ok(frames.length > 200, `only ${frames.length} native frames of the first scene`);
 
@@ -81,5 +82,15 @@ test('the page plays the first scene with the music running', { timeout: 300000 
     assert.ok(best > 0.995, `the canvas matches no frame of the first scene (best ${(best * 100).toFixed(2)}%)`);
     const pace = (after.seconds - before.seconds) / (after.at - before.at);
     assert.ok(pace > 0.8 && pace < 1.2, `the music went on at ${pace.toFixed(2)} times the page's clock`);
+
+    await page.keyboard.press('x');
+    await page.waitForFunction(() => document.body.dataset.state === 'ended', null, { timeout: 30000 });
+    assert.strictEqual(await page.getAttribute('body', 'data-exit-status'), '0');
+    assert.strictEqual(await page.evaluate(() => Module.page.audio.node), null, 'the music still plays');
+    assert.ok(await page.isVisible('#text') && !(await page.isVisible('#screen')), 'the picture stays up');
+    const text = await page.textContent('#text');
+    for (const line of ['╔══', 'Les Fous du Pixel', 'contact : lesfousdupixel@thekrova.example']) {
+      assert.ok(text.includes(line), `the end screen lacks "${line}":\n${text}`);
+    }
   });
 });
