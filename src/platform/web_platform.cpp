@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -34,7 +35,7 @@ class WebAudio : public AudioOut {
     platform_.audio_ = this;
   }
   ~WebAudio() override {
-    platform_.audio_ = nullptr;
+    if (platform_.audio_ == this) platform_.audio_ = nullptr;
     if (!silent_) page_audio_close();
   }
 
@@ -59,7 +60,7 @@ class WebAudio : public AudioOut {
       const int n = static_cast<int>(std::min<uint64_t>(CHUNK, heard + lead - handed_));
       source_.fill(scratch_.data(), n);
       if (!silent_) {
-        const auto end = scratch_.begin() + static_cast<long>(n) * channels_;
+        const auto end = scratch_.begin() + static_cast<std::ptrdiff_t>(n) * channels_;
         sounding_ = sounding_ || std::any_of(scratch_.begin(), end, [](int16_t v) { return v != 0; });
         page_audio_queue(scratch_.data(), n, channels_);
       }
