@@ -134,7 +134,9 @@
     started: new Promise((resolve) => { startShow = resolve; }),
     audio: new ShowAudio(),
 
+    presented: 0,
     present(rgba) {
+      ++this.presented;
       image.data.set(rgba);
       context2d.putImageData(image, 0, 0);
     },

@@ -62,7 +62,8 @@ test('the page plays the first scene with its music; a key ends it with the end 
     await page.waitForFunction(() => document.body.dataset.state === 'ready', null, { timeout: 60000 });
     await page.click('#start');
     await page.waitForFunction(() => document.body.dataset.step === '1', null, { timeout: 30000 });
-    await page.waitForTimeout(500);
+    const shown = await page.evaluate(() => Module.page.presented);
+    await page.waitForFunction((n) => Module.page.presented > n + 20, shown, { timeout: 30000 });
     const shot = readBack(PNG.sync.read(await page.locator('#screen').screenshot()));
 
     // The music heard, in seconds, against the page's clock.
