@@ -16,6 +16,7 @@
 #include "mini_show.h"
 #include "play_scene.h"
 #include "png/png_io.h"
+#include "record/hash_line.h"
 #include "sequencer/demo.h"
 #include "sequencer/scene_player.h"
 #include "support.h"
@@ -95,15 +96,12 @@ TEST(Golden, SmallSceneMatchesTheKeptPicture) {
 }
 
 // One line per shown frame in the recorder's format (thekrova-record
-// --hashes): frame number, virtual time, step, and the FNV-1a hash of the
-// 64000 pixels followed by the 768 palette bytes.
+// --hashes): frame number, virtual time, step, and the hash of the frame
+// and the palette.
 class HashLines {
  public:
   void add(uint32_t time, int step, const uint8_t* screen, const uint8_t* palette) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%" PRIu64 " %u %d %016" PRIx64 "\n", frame_++, time, step,
-                  fnv1a(palette, 768, fnv1a(screen, 64000)));
-    text_ += line;
+    text_ += record::hash_line(frame_++, time, step, screen, palette);
   }
   // A line of its own naming the run that follows, whose frames count from 0.
   void title(const std::string& name) {
@@ -113,10 +111,6 @@ class HashLines {
   const std::string& text() const { return text_; }
 
  private:
-  static uint64_t fnv1a(const uint8_t* data, size_t n, uint64_t h = 1469598103934665603ull) {
-    for (size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 1099511628211ull;
-    return h;
-  }
   uint64_t frame_ = 0;
   std::string text_;
 };

@@ -1,6 +1,9 @@
 #include "display/nearest_color.h"
 
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#define TK_HAS_X86_SIMD 1
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -46,6 +49,7 @@ uint8_t search_generic(const NearestColorIndex::Arena& a, const NearestColorInde
   return a.entries[c.start + at];
 }
 
+#ifdef TK_HAS_X86_SIMD
 // The minimum-position instruction gives the smallest lane and the lowest
 // lane holding it, eight lanes at a time.
 __attribute__((target("sse4.1"))) uint8_t search_sse41(const NearestColorIndex::Arena& a,
@@ -66,6 +70,11 @@ __attribute__((target("sse4.1"))) uint8_t search_sse41(const NearestColorIndex::
 }
 
 const bool HAS_SSE41 = __builtin_cpu_supports("sse4.1");
+#else
+// Other processors (WebAssembly among them) take the portable search.
+const bool HAS_SSE41 = false;
+constexpr auto search_sse41 = search_generic;
+#endif
 
 }  // namespace
 

@@ -7,8 +7,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "sequencer/context.h"
+#include "hash_line.h"
 #include "main/run.h"
+#include "sequencer/context.h"
 #include "platform/headless.h"
 #include "png/png_io.h"
 #include "sequencer/demo.h"
@@ -22,11 +23,6 @@ namespace {
 
 // Thrown from a frame hook once a stop is asked for.
 struct Interrupted {};
-
-uint64_t fnv1a(const uint8_t* data, size_t n, uint64_t h = 1469598103934665603ull) {
-  for (size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 1099511628211ull;
-  return h;
-}
 
 const char* step_name(int step) {
   const ShowStep& s = SHOW_STEPS[step - 1];
@@ -153,7 +149,7 @@ int Recorder::run(std::string& error) {
     const int step = step_now();
     if (m.hashes)
       std::fprintf(m.hashes, "%llu %u %d %016llx\n", static_cast<unsigned long long>(frame), platform.clock(), step,
-                   static_cast<unsigned long long>(fnv1a(palette, 768, fnv1a(screen, 64000))));
+                   static_cast<unsigned long long>(frame_hash(screen, palette)));
     if (!o_.png_dir.empty() && frame % static_cast<uint64_t>(o_.every) == 0) {
       char name[32];
       std::snprintf(name, sizeof name, "/frame%06llu.png", static_cast<unsigned long long>(frame));
