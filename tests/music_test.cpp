@@ -85,6 +85,31 @@ TEST_F(Music, StopEndsPlaying) {
   wait_song_position(*h, 9, 9);  // returns: nothing plays
 }
 
+// A module that libxmp plays with a tempo of 0 (no channels, a speed of 0,
+// an order naming a pattern it lacks) gives ticks of no length: it ends at
+// once instead of keeping the player, and every wait for it, busy for ever.
+TEST_F(Music, TicksOfNoLengthEndTheModule) {
+  std::vector<uint8_t> bytes;
+  auto text = [&](const std::string& t) { bytes.insert(bytes.end(), t.begin(), t.end()); };
+  auto u16 = [&](uint16_t v) { bytes.push_back(v & 0xFF), bytes.push_back(v >> 8); };
+  text("Extended Module: " + std::string(20, 'x') + "\x1a" + std::string(20, 'y'));
+  u16(0x104);
+  u16(276), u16(0);                              // header size
+  for (uint16_t v : {8, 0, 0, 0, 0, 0, 0, 247}) u16(v);  // length, restart, channels, patterns,
+                                                  // instruments, flags, speed, tempo
+  bytes.push_back(197);
+  bytes.resize(bytes.size() + 255, 0);
+  test::write_bytes("m.xm", bytes);
+  h->music.output.rate = 8000;
+  music_init(*h);
+  music_setup(*h);
+  module = music_load(*h, "m.xm");
+  ASSERT_NE(module, nullptr);
+  music_start(*h, module);
+  wait_song_position(*h, 1, 8);
+  EXPECT_FALSE(music_playing(*h));
+}
+
 TEST(MusicErrors, ANonModuleIsRefused) {
   test::TempDir dir;
   test::Harness h;

@@ -87,6 +87,9 @@ bool MusicPlayer::render_tick() {
     if (xmp_play_frame(xmp_) != 0) return false;
     xmp_get_frame_info(xmp_, &fi);
   }
+  // A tempo of 0 gives ticks of no length: time would never move on in
+  // the module, so it ends here.
+  if (fi.buffer_size <= 0) return false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     Marker& m = markers_[marker_count_ % markers_.size()];
