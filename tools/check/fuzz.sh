@@ -3,7 +3,7 @@
 # and findings.  A finding's input is kept under FINDINGS/<target>/ with a
 # file that says how to replay it; the status is 1 when anything was found.
 # $1: the fuzz build folder, $2: seconds per target, $3: the generated
-# show's loose files (seeds by kind).
+# show's loose files (seeds by kind).  FUZZ_SEED fixes the random seed.
 set -u
 # Absolute paths: the targets work in a folder of their own.
 build=$(cd "$1" && pwd)
@@ -35,7 +35,9 @@ for target in fuzz_pcx fuzz_maps fuzz_archive fuzz_3ds fuzz_info fuzz_options fu
   dict=""
   [ -f "$here/fuzz/$target.dict" ] && dict="-dict=$here/fuzz/$target.dict"
   log="$build/$target.log"
-  "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  seed=""
+  [ -n "${FUZZ_SEED:-}" ] && seed="-seed=$FUZZ_SEED"
+  "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 $seed \
     -artifact_prefix="$findings/$target/" $dict "$build/corpus/$target" > "$log" 2>&1
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   found=$(find "$findings/$target" -type f ! -name '*.replay' | wc -l)
