@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/frame.h"
+#include "render/fixed_divide.h"
 #include "render/texture.h"
 
 namespace tk {
@@ -11,143 +12,207 @@ namespace {
 
 constexpr int ROW = FRAME_WIDTH;
 
-// Walks one edge from corner s down to corner e, widening each row's left
-// and right ends.  Fractions of u and v are dropped at every row.
+// One edge walked down from corner s towards corner e, a row at a time, in
+// 16.16 fixed point; the fractions of u and v are dropped at every row.
+struct Edge {
+  int32_t x, u, v;
+  int32_t dx, du, dv;
+};
+
+// The edge's accumulators at the given row (at or below s.y): what `row -
+// s.y` steps from the corner give, wrapping as the steps themselves would.
 template <bool Textured>
-void scan_edge(FillState& f, const FillVertex& s, const FillVertex& e) {
+Edge edge_at(const FillVertex& s, const FillVertex& e, int32_t row) {
   const int32_t dy = e.y - s.y;
-  const int32_t ex = static_cast<int16_t>(e.x - s.x) * 65536;
-  const int32_t eu = static_cast<int16_t>(e.u - s.u) * 65536;
-  const int32_t ev = static_cast<int16_t>(e.v - s.v) * 65536;
-  const int32_t dx = dy == 0 ? ex : ex / dy;
-  const int32_t du = dy == 0 ? eu : eu / dy;
-  const int32_t dv = dy == 0 ? ev : ev / dy;
-  int32_t x = s.x * 65536, u = s.u * 65536, v = s.v * 65536;
-  for (int32_t y = s.y; y <= e.y; ++y) {
-    if (y > f.clip_top && y <= f.clip_bottom) {
-      const int16_t X = static_cast<int16_t>(x >> 16);
-      if (X < f.left_x[y]) {
-        f.left_x[y] = X;
-        if (Textured) {
-          f.left_u[y] = static_cast<int16_t>(u >> 16);
-          f.left_v[y] = static_cast<int16_t>(v >> 16);
-        }
-      }
-      if (X >= f.right_x[y]) {
-        f.right_x[y] = X;
-        if (Textured) {
-          f.right_u[y] = static_cast<int16_t>(u >> 16);
-          f.right_v[y] = static_cast<int16_t>(v >> 16);
-        }
-      }
-    }
-    x += dx;
-    if (Textured) {
-      u += du;
-      v += dv;
-    }
+  auto step = [dy](int32_t from, int32_t to) {
+    const int32_t d = static_cast<int16_t>(to - from);
+    return dy == 0 ? d * 65536 : fixed_divide(d, dy);
+  };
+  auto at = [&](int32_t start, int32_t per_row) {
+    return static_cast<int32_t>(static_cast<uint32_t>(start * 65536) +
+                                static_cast<uint32_t>(per_row) * static_cast<uint32_t>(row - s.y));
+  };
+  Edge g{};
+  g.dx = step(s.x, e.x);
+  g.x = at(s.x, g.dx);
+  if (Textured) {
+    g.du = step(s.u, e.u);
+    g.dv = step(s.v, e.v);
+    g.u = at(s.u, g.du);
+    g.v = at(s.v, g.dv);
+  }
+  return g;
+}
+
+template <bool Textured>
+void next_row(Edge& g) {
+  g.x += g.dx;
+  if (Textured) {
+    g.u += g.du;
+    g.v += g.dv;
   }
 }
 
-// Sorts the corners, rejects what lies outside the clip window, resets the
-// rows (every row, or only the previous triangle's) and walks the three
-// edges.  False: draw nothing.
-template <bool Textured, bool ResetAll>
-bool prepare(FillState& f) {
+// A row's two ends.  They start as the clip window's opposite sides; each
+// edge crossing the row, in the order the edges are walked, takes the left
+// end where strictly left of it and the right end where at or right of it.
+struct Ends {
+  int32_t left, right;
+  int16_t left_u = 0, left_v = 0, right_u = 0, right_v = 0;
+};
+
+template <bool Textured>
+void cross(Ends& ends, const Edge& g) {
+  const int16_t x = static_cast<int16_t>(g.x >> 16);
+  const int16_t u = static_cast<int16_t>(g.u >> 16), v = static_cast<int16_t>(g.v >> 16);
+  if (x < ends.left) {
+    ends.left = x;
+    if (Textured) ends.left_u = u, ends.left_v = v;
+  }
+  if (x >= ends.right) {
+    ends.right = x;
+    if (Textured) ends.right_u = u, ends.right_v = v;
+  }
+}
+
+// Sorts the corners and rejects what lies outside the clip window (false:
+// draw nothing); then walks the three edges down the rows inside the
+// window, from corner 0 to 1, 0 to 2 and 1 to 2, and hands each row's ends
+// to the row function.  Rows above the window are stepped over at once.
+template <bool Textured, class RowFn>
+void rasterise(FillState& f, RowFn row_fn) {
   FillVertex* c = f.fill_vertices;
   const int16_t max_x = std::max({c[0].x, c[1].x, c[2].x});
   const int16_t min_x = std::min({c[0].x, c[1].x, c[2].x});
-  if (max_x <= f.clip_left || min_x > f.clip_right) return false;
+  if (max_x <= f.clip_left || min_x > f.clip_right) return;
   if (c[0].y > c[1].y) std::swap(c[0], c[1]);
   if (c[1].y > c[2].y) {
     std::swap(c[1], c[2]);
     if (c[0].y > c[1].y) std::swap(c[0], c[1]);
   }
-  if (c[0].y > f.clip_bottom || c[2].y <= f.clip_top) return false;
-  const int first = ResetAll ? 0 : std::max<int>(f.span_first_row, 0);
-  const int last = ResetAll ? EDGE_ROWS - 1 : std::min<int>(f.span_last_row, EDGE_ROWS - 1);
-  for (int y = first; y <= last; ++y) {
-    f.left_x[y] = f.clip_right;
-    f.right_x[y] = f.clip_left;
-  }
-  scan_edge<Textured>(f, c[0], c[1]);
-  scan_edge<Textured>(f, c[0], c[2]);
-  scan_edge<Textured>(f, c[1], c[2]);
+  if (c[0].y > f.clip_bottom || c[2].y <= f.clip_top) return;
   f.span_first_row = std::max(c[0].y, f.clip_top);
   f.span_last_row = std::min(c[2].y, f.clip_bottom);
-  return true;
+  // The clip window's top row itself is never drawn.
+  const int32_t first = std::max<int32_t>(c[0].y, f.clip_top + 1);
+  const int32_t last = f.span_last_row;
+  if (first > last) return;
+  const int32_t middle = c[1].y;
+  const Ends reset{f.clip_right, f.clip_left};
+  Edge b = edge_at<Textured>(c[0], c[2], first);
+  int32_t y = first;
+  if (first <= middle) {
+    Edge a = edge_at<Textured>(c[0], c[1], first);
+    for (const int32_t upper_end = std::min(middle - 1, last); y <= upper_end; ++y) {
+      Ends ends = reset;
+      cross<Textured>(ends, a);
+      cross<Textured>(ends, b);
+      row_fn(y, ends);
+      next_row<Textured>(a);
+      next_row<Textured>(b);
+    }
+    if (y > last) return;
+    // The middle corner's row: all three edges meet it.
+    Edge e = edge_at<Textured>(c[1], c[2], y);
+    Ends ends = reset;
+    cross<Textured>(ends, a);
+    cross<Textured>(ends, b);
+    cross<Textured>(ends, e);
+    row_fn(y, ends);
+    next_row<Textured>(b);
+    next_row<Textured>(e);
+    for (++y; y <= last; ++y) {
+      Ends lower = reset;
+      cross<Textured>(lower, b);
+      cross<Textured>(lower, e);
+      row_fn(y, lower);
+      next_row<Textured>(b);
+      next_row<Textured>(e);
+    }
+    return;
+  }
+  Edge e = edge_at<Textured>(c[1], c[2], first);
+  for (; y <= last; ++y) {
+    Ends ends = reset;
+    cross<Textured>(ends, b);
+    cross<Textured>(ends, e);
+    row_fn(y, ends);
+    next_row<Textured>(b);
+    next_row<Textured>(e);
+  }
 }
 
-// Fills the prepared rows; Pixel decides what a texel does to a pixel.
-template <class Pixel>
-void fill_textured_rows(FillState& f, uint8_t* target, Pixel pixel) {
-  const uint8_t* page = f.fill_texture;
-  for (int y = f.span_first_row; y <= f.span_last_row; ++y) {
-    int32_t xl = f.left_x[y], xr = f.right_x[y];
-    if (xl >= xr) continue;
+// Fills each row's span inside the window; Span draws the texels of one.
+template <class Span>
+void fill_textured_rows(FillState& f, uint8_t* target, Span span) {
+  const int32_t clip_left = f.clip_left, clip_right = f.clip_right;
+  rasterise<true>(f, [&](int32_t y, const Ends& ends) {
+    const int32_t xl = ends.left, xr = ends.right;
+    const int32_t from = std::max(xl, clip_left), to = std::min(xr, clip_right);
+    if (to <= from) return;
+    // Steps across the whole row, before the window cuts it.
     const int32_t w = xr - xl;
-    const int32_t du = static_cast<int16_t>(f.right_u[y] - f.left_u[y]) * 65536 / w;
-    const int32_t dv = static_cast<int16_t>(f.right_v[y] - f.left_v[y]) * 65536 / w;
-    int32_t u = f.left_u[y] * 65536, v = f.left_v[y] * 65536;
-    if (xl < f.clip_left) {
-      u += du * (f.clip_left - xl);
-      v += dv * (f.clip_left - xl);
-      xl = f.left_x[y] = f.clip_left;
-    }
-    if (xr >= f.clip_right) xr = f.right_x[y] = f.clip_right;
-    if (xr <= xl) continue;
-    uint8_t* out = target + y * ROW;
-    for (int32_t x = xl; x < xr; ++x) {
+    const int32_t du = fixed_divide(static_cast<int16_t>(ends.right_u - ends.left_u), w);
+    const int32_t dv = fixed_divide(static_cast<int16_t>(ends.right_v - ends.left_v), w);
+    const int32_t u = ends.left_u * 65536 + du * (from - xl);
+    const int32_t v = ends.left_v * 65536 + dv * (from - xl);
+    span(target + y * ROW + from, to - from, u, v, du, dv);
+  });
+}
+
+// The texels of one span, n >= 1 pixels from out; Pixel decides what a
+// texel does to a pixel.
+template <class Pixel>
+struct ScalarSpan {
+  const uint8_t* page;
+  Pixel pixel;
+  void operator()(uint8_t* out, int32_t n, int32_t u, int32_t v, int32_t du, int32_t dv) const {
+    for (int32_t i = 0; i < n; ++i) {
       // The page index is the two bytes (v, u): both wrap at 256 texels.
       const uint32_t texel = (static_cast<uint32_t>(v >> 8) & 0xFF00u) | (static_cast<uint32_t>(u >> 16) & 0xFFu);
-      pixel(out[x], page, texel);
+      pixel(out[i], page, texel);
       u += du;
       v += dv;
     }
   }
-}
+};
 
-// Only the plain textured filler, the one drawn most, limits its reset to
-// the previous triangle's rows; under one clip window both give the same ends.
-template <bool ResetAll, class Pixel>
+template <class Pixel>
 void fill_with(FillState& fill, uint8_t* target, Pixel pixel) {
-  if (prepare<true, ResetAll>(fill)) fill_textured_rows(fill, target, pixel);
+  fill_textured_rows(fill, target, ScalarSpan<Pixel>{fill.fill_texture, pixel});
 }
 
 }  // namespace
 
 void fill_textured(FillState& fill, uint8_t* target) {
-  fill_with<false>(fill, target, [](uint8_t& dst, const uint8_t* page, uint32_t t) { dst = page[t]; });
+  fill_with(fill, target, [](uint8_t& dst, const uint8_t* page, uint32_t t) { dst = page[t]; });
 }
 
 void fill_textured_keyed(FillState& fill, uint8_t* target) {
-  fill_with<true>(fill, target, [](uint8_t& dst, const uint8_t* page, uint32_t t) {
+  fill_with(fill, target, [](uint8_t& dst, const uint8_t* page, uint32_t t) {
     if (const uint8_t texel = page[t]) dst = texel;
   });
 }
 
 void fill_textured_faded(FillState& fill, uint8_t* target, uint8_t threshold) {
-  fill_with<true>(fill, target, [threshold](uint8_t& dst, const uint8_t* page, uint32_t t) {
+  fill_with(fill, target, [threshold](uint8_t& dst, const uint8_t* page, uint32_t t) {
     // The fade mask is the same texel of the next page.
     if (page[t + PAGE_BYTES] <= threshold) dst = page[t];
   });
 }
 
 void fill_textured_blended(FillState& fill, uint8_t* target, const uint8_t* table) {
-  fill_with<true>(fill, target,
-                  [table](uint8_t& dst, const uint8_t* page, uint32_t t) { dst = table[dst * 256 + page[t]]; });
+  fill_with(fill, target,
+            [table](uint8_t& dst, const uint8_t* page, uint32_t t) { dst = table[dst * 256 + page[t]]; });
 }
 
 void fill_flat(FillState& f, uint8_t* target) {
-  if (!prepare<false, true>(f)) return;
-  for (int y = f.span_first_row; y <= f.span_last_row; ++y) {
-    int32_t xl = f.left_x[y], xr = f.right_x[y];
-    if (xl >= xr) continue;
-    if (xl < f.clip_left) xl = f.left_x[y] = f.clip_left;
-    if (xr >= f.clip_right) xr = f.right_x[y] = f.clip_right;
-    if (xr <= xl) continue;
-    std::fill(target + y * ROW + xl, target + y * ROW + xr, f.fill_color);
-  }
+  const int32_t clip_left = f.clip_left, clip_right = f.clip_right;
+  const uint8_t colour = f.fill_color;
+  rasterise<false>(f, [&](int32_t y, const Ends& ends) {
+    const int32_t xl = std::max(ends.left, clip_left), xr = std::min(ends.right, clip_right);
+    if (xr > xl) std::fill(target + y * ROW + xl, target + y * ROW + xr, colour);
+  });
 }
 
 void plot_dot(uint8_t* target, int16_t x, int16_t y, uint8_t colour) {
