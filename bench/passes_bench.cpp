@@ -1,5 +1,7 @@
 // The full-screen passes, each one sweep over a 320x200 frame, on frames
-// of random pixels and random maps, in frame copies.
+// of random pixels and random maps, in frame copies.  The passes with
+// versions for several instruction sets run each version this processor
+// has, named after it; the engine uses the fastest.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -7,8 +9,9 @@
 #include <vector>
 
 #include "core/frame.h"
+#include "core/vector_path.h"
 #include "display/backgrounds.h"
-#include "display/color_tables.h"
+#include "display/pass_kernels.h"
 #include "display/vga.h"
 #include "frame_copy.h"
 
@@ -72,39 +75,63 @@ void BM_ScrollBackground(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollBackground);
 
-void BM_Blur1Pass(benchmark::State& state) {
-  run_pass(state, [](Inputs& in) { blur1_pass(in.target.data(), in.table.data()); });
+// A pass through one path's kernels, as the pass's public function calls
+// the chosen path's.
+template <class Pass>
+void run_kernel(benchmark::State& state, VectorPath path, Pass pass) {
+  const PassKernels* kernels = pass_kernels(path);
+  if (!kernels) {
+    state.SkipWithError("this processor lacks the instruction set");
+    return;
+  }
+  run_pass(state, [&](Inputs& in) { pass(*kernels, in); });
 }
-BENCHMARK(BM_Blur1Pass);
 
-void BM_Blur2Pass(benchmark::State& state) {
-  run_pass(state, [](Inputs& in) { blur2_pass(in.target.data(), in.other.data(), in.table.data()); });
+void BM_Blur1Pass(benchmark::State& state, VectorPath path) {
+  run_kernel(state, path, [](const PassKernels& k, Inputs& in) { k.look_up_words(in.target.data(), in.table.data()); });
 }
-BENCHMARK(BM_Blur2Pass);
 
-void BM_DeformedBackground(benchmark::State& state) {
+void BM_Blur2Pass(benchmark::State& state, VectorPath path) {
+  run_kernel(state, path, [](const PassKernels& k, Inputs& in) {
+    k.look_up_pairs(in.target.data(), in.target.data(), in.other.data(), 0, 0, in.table.data());
+  });
+}
+
+void BM_DeformedBackground(benchmark::State& state, VectorPath path) {
   uint8_t phase = 0;
-  run_pass(state, [&](Inputs& in) {
-    draw_deformed_background(in.target.data(), in.maps.data(), in.picture.data(), phase, phase);
+  run_kernel(state, path, [&](const PassKernels& k, Inputs& in) {
+    k.look_up_pairs(in.target.data(), in.maps.data() + FRAME_BYTES, in.maps.data(), phase, phase, in.picture.data());
     ++phase;
   });
 }
-BENCHMARK(BM_DeformedBackground);
 
-void BM_FloorLight(benchmark::State& state) {
-  run_pass(state, [](Inputs& in) { blend_floor_light(in.target.data(), in.other.data(), in.table.data()); });
+void BM_FloorLight(benchmark::State& state, VectorPath path) {
+  run_kernel(state, path, [](const PassKernels& k, Inputs& in) {
+    k.look_up_pairs(in.target.data(), in.target.data(), in.logo.data(), 0, 0, in.table.data());
+  });
 }
-BENCHMARK(BM_FloorLight);
 
-void BM_Magnifier(benchmark::State& state) {
-  run_pass(state, [](Inputs& in) { apply_loupe(in.target.data(), in.maps.data(), in.picture.data()); });
+void BM_Magnifier(benchmark::State& state, VectorPath path) {
+  run_kernel(state, path, [](const PassKernels& k, Inputs& in) {
+    k.look_up_lens(in.target.data(), in.maps.data(), in.maps.data() + FRAME_BYTES, in.picture.data());
+  });
 }
-BENCHMARK(BM_Magnifier);
 
-void BM_LogoOverlay(benchmark::State& state) {
-  run_pass(state, [](Inputs& in) { draw_logo_overlay(in.target.data(), in.logo.data()); });
+void BM_LogoOverlay(benchmark::State& state, VectorPath path) {
+  run_kernel(state, path, [](const PassKernels& k, Inputs& in) { k.overlay(in.target.data(), in.logo.data()); });
 }
-BENCHMARK(BM_LogoOverlay);
+
+#define EVERY_PATH(pass)                                      \
+  BENCHMARK_CAPTURE(pass, scalar, VectorPath::Scalar);        \
+  BENCHMARK_CAPTURE(pass, avx2, VectorPath::Avx2);            \
+  BENCHMARK_CAPTURE(pass, avx512, VectorPath::Avx512)
+
+EVERY_PATH(BM_Blur1Pass);
+EVERY_PATH(BM_Blur2Pass);
+EVERY_PATH(BM_DeformedBackground);
+EVERY_PATH(BM_FloorLight);
+EVERY_PATH(BM_Magnifier);
+EVERY_PATH(BM_LogoOverlay);
 
 }  // namespace
 }  // namespace tk

@@ -2,6 +2,7 @@
 
 #include "core/frame.h"
 #include "display/nearest_color.h"
+#include "display/pass_kernels.h"
 
 namespace tk {
 
@@ -76,16 +77,10 @@ void transparency_table_build(uint8_t* t, const uint8_t* p, int16_t red, int16_t
       t[c * 256 + k] = index.find(mix(p[c * 3], k, red), mix(p[c * 3 + 1], k, green), mix(p[c * 3 + 2], k, blue));
 }
 
-void blur1_pass(uint8_t* f, const uint8_t* t) {
-  for (int i = 0; i < FRAME_BYTES; i += 2) {
-    const int w = (f[i + 1] << 8) | f[i];
-    f[i] = t[w * 2];
-    f[i + 1] = t[w * 2 + 1];
-  }
-}
+void blur1_pass(uint8_t* f, const uint8_t* t) { chosen_pass_kernels().look_up_words(f, t); }
 
 void blur2_pass(uint8_t* out, const uint8_t* drawn, const uint8_t* t) {
-  for (int i = 0; i < FRAME_BYTES; ++i) out[i] = t[out[i] * 256 + drawn[i]];
+  chosen_pass_kernels().look_up_pairs(out, out, drawn, 0, 0, t);
 }
 
 }  // namespace tk

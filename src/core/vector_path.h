@@ -1,0 +1,19 @@
+// The instruction sets the hot loops are written for.  Every path gives
+// the same bytes; the fastest one the processor runs is chosen once, and
+// the environment variable THEKROVA_VECTOR (scalar, avx2 or avx512) can
+// hold the choice down to a slower one, to compare them.
+#pragma once
+
+namespace tk {
+
+enum class VectorPath { Scalar, Avx2, Avx512 };
+
+constexpr VectorPath ALL_VECTOR_PATHS[] = {VectorPath::Scalar, VectorPath::Avx2, VectorPath::Avx512};
+
+const char* path_name(VectorPath path);
+// Whether this processor (and its operating system) runs the path.
+bool can_run(VectorPath path);
+// The path the engine uses.
+VectorPath chosen_path();
+
+}  // namespace tk
