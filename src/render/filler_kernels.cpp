@@ -1,0 +1,15 @@
+#include "render/filler_kernels.h"
+
+namespace tk {
+
+const FillerKernels* filler_kernels(VectorPath path) {
+  if (!can_run(path)) return nullptr;
+  return path == VectorPath::Avx512 ? &AVX512_FILLERS : &SCALAR_FILLERS;
+}
+
+const FillerKernels& chosen_fillers() {
+  static const FillerKernels& chosen = *filler_kernels(chosen_path());
+  return chosen;
+}
+
+}  // namespace tk
