@@ -22,6 +22,18 @@ inline constexpr std::array<uint64_t, RECIPROCAL_COUNTS> FIXED_RECIPROCALS = [] 
   return r;
 }();
 
+// The same reciprocals in two 32-bit halves, for vector gathers.
+inline constexpr std::array<uint32_t, RECIPROCAL_COUNTS> FIXED_RECIPROCALS_HIGH = [] {
+  std::array<uint32_t, RECIPROCAL_COUNTS> r{};
+  for (int n = 0; n < RECIPROCAL_COUNTS; ++n) r[n] = static_cast<uint32_t>(FIXED_RECIPROCALS[n] >> 32);
+  return r;
+}();
+inline constexpr std::array<uint32_t, RECIPROCAL_COUNTS> FIXED_RECIPROCALS_LOW = [] {
+  std::array<uint32_t, RECIPROCAL_COUNTS> r{};
+  for (int n = 0; n < RECIPROCAL_COUNTS; ++n) r[n] = static_cast<uint32_t>(FIXED_RECIPROCALS[n]);
+  return r;
+}();
+
 // d is a 16-bit value; 1 <= n <= 65535.
 inline int32_t fixed_divide(int32_t d, int32_t n) {
   if (n >= RECIPROCAL_COUNTS) [[unlikely]]

@@ -111,6 +111,27 @@ inline Span textured_span(const Ends& ends, int32_t clip_left, int32_t clip_righ
 // them over a run of rows follows from its first and last rows.
 constexpr int16_t STEADY_X = 16383;
 
+// Rejects a triangle outside the clip window and sorts its corners by
+// row; false when no row is to be drawn.  The rows from `first` to `last`
+// lie inside the window: the window's top row itself is never drawn.
+[[gnu::always_inline]] inline bool prepare(FillState& f, int32_t& first, int32_t& last) {
+  FillVertex* c = f.fill_vertices;
+  const int16_t max_x = std::max({c[0].x, c[1].x, c[2].x});
+  const int16_t min_x = std::min({c[0].x, c[1].x, c[2].x});
+  if (max_x <= f.clip_left || min_x > f.clip_right) return false;
+  if (c[0].y > c[1].y) std::swap(c[0], c[1]);
+  if (c[1].y > c[2].y) {
+    std::swap(c[1], c[2]);
+    if (c[0].y > c[1].y) std::swap(c[0], c[1]);
+  }
+  if (c[0].y > f.clip_bottom || c[2].y <= f.clip_top) return false;
+  f.span_first_row = std::max(c[0].y, f.clip_top);
+  f.span_last_row = std::min(c[2].y, f.clip_bottom);
+  first = std::max<int32_t>(c[0].y, f.clip_top + 1);
+  last = f.span_last_row;
+  return first <= last;
+}
+
 // Sorts the corners and rejects what lies outside the clip window; then
 // walks the three edges down the rows inside the window, from corner 0 to
 // 1, 0 to 2 and 1 to 2.  Rows above the window are stepped over at once.
@@ -126,22 +147,11 @@ constexpr int16_t STEADY_X = 16383;
 // away, nothing is drawn either way.
 template <bool Textured, class Rows>
 [[gnu::always_inline]] inline void walk_triangle(FillState& f, Rows& rows) {
-  FillVertex* c = f.fill_vertices;
+  int32_t first, last;
+  if (!prepare(f, first, last)) return;
+  const FillVertex* c = f.fill_vertices;
   const int16_t max_x = std::max({c[0].x, c[1].x, c[2].x});
   const int16_t min_x = std::min({c[0].x, c[1].x, c[2].x});
-  if (max_x <= f.clip_left || min_x > f.clip_right) return;
-  if (c[0].y > c[1].y) std::swap(c[0], c[1]);
-  if (c[1].y > c[2].y) {
-    std::swap(c[1], c[2]);
-    if (c[0].y > c[1].y) std::swap(c[0], c[1]);
-  }
-  if (c[0].y > f.clip_bottom || c[2].y <= f.clip_top) return;
-  f.span_first_row = std::max(c[0].y, f.clip_top);
-  f.span_last_row = std::min(c[2].y, f.clip_bottom);
-  // The clip window's top row itself is never drawn.
-  const int32_t first = std::max<int32_t>(c[0].y, f.clip_top + 1);
-  const int32_t last = f.span_last_row;
-  if (first > last) return;
   const int32_t middle = c[1].y;
   const Ends reset{f.clip_right, f.clip_left};
   const bool steady = max_x <= STEADY_X && min_x >= -STEADY_X;
