@@ -9,8 +9,7 @@
 
 #include <cstdint>
 
-#define TK_AVX2 __attribute__((target("avx2,bmi2")))
-#define TK_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx2,bmi2")))
+#include "core/vector_path.h"
 
 namespace tk {
 

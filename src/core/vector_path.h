@@ -4,6 +4,11 @@
 // hold the choice down to a slower one, to compare them.
 #pragma once
 
+// Functions written for a path carry its instruction sets; they may run
+// only where can_run(path) holds.
+#define TK_AVX2 __attribute__((target("avx2,bmi2")))
+#define TK_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx2,bmi2")))
+
 namespace tk {
 
 enum class VectorPath { Scalar, Avx2, Avx512 };
