@@ -30,12 +30,13 @@ TK_AVX2 inline __m256i gather_bytes(const uint8_t* table, __m256i index) {
   return bytes;
 }
 
-// The same for sixteen indices.
-TK_AVX512 inline __m512i gather_bytes(const uint8_t* table, __m512i index) {
-  const __mmask16 inside = _mm512_cmple_epi32_mask(index, _mm512_set1_epi32(GATHER_LAST_WHOLE));
+// The same for sixteen indices, only in the lanes asked for (the others
+// are zero).
+TK_AVX512 inline __m512i gather_bytes(const uint8_t* table, __m512i index, __mmask16 lanes = 0xFFFF) {
+  const __mmask16 inside = _mm512_mask_cmple_epi32_mask(lanes, index, _mm512_set1_epi32(GATHER_LAST_WHOLE));
   __m512i bytes = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), inside, index, table, 1);
-  if (inside != 0xFFFF) [[unlikely]] {
-    const __mmask16 outside = static_cast<__mmask16>(~inside);
+  if (inside != lanes) [[unlikely]] {
+    const __mmask16 outside = static_cast<__mmask16>(lanes & ~inside);
     const __m512i ending = _mm512_mask_i32gather_epi32(
         _mm512_setzero_si512(), outside, _mm512_sub_epi32(index, _mm512_set1_epi32(3)), table, 1);
     bytes = _mm512_mask_mov_epi32(bytes, outside, _mm512_srli_epi32(ending, 24));

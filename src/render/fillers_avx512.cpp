@@ -76,18 +76,18 @@ TK_AVX512 inline void draw_span(uint8_t* out, int32_t n, int32_t u, int32_t v, i
     // The page index is the two bytes (v, u): (v >> 8) & 0xFF00 | (u >> 16) & 0xFF.
     const __m512i texel =
         _mm512_ternarylogic_epi32(_mm512_srli_epi32(vv, 8), _mm512_srli_epi32(uu, 16), row_byte, 0xE4);
-    const __m512i t = gather_bytes(src.page, texel);
+    const __m512i t = gather_bytes(src.page, texel, inside);
     __mmask16 store = inside;
     __m512i pixels = t;
     if constexpr (K == Kind::Keyed) store &= _mm512_test_epi32_mask(t, _mm512_set1_epi32(0xFF));
     if constexpr (K == Kind::Faded) {
-      const __m512i mask = _mm512_and_si512(gather_bytes(src.page + PAGE_BYTES, texel), _mm512_set1_epi32(0xFF));
+      const __m512i mask = _mm512_and_si512(gather_bytes(src.page + PAGE_BYTES, texel, inside), _mm512_set1_epi32(0xFF));
       store &= _mm512_cmple_epu32_mask(mask, _mm512_set1_epi32(src.threshold));
     }
     if constexpr (K == Kind::Blended) {
       const __m512i below = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(inside, out + i));
       const __m512i pair = _mm512_or_si512(_mm512_slli_epi32(below, 8), _mm512_and_si512(t, _mm512_set1_epi32(0xFF)));
-      pixels = gather_bytes(src.table, pair);
+      pixels = gather_bytes(src.table, pair, inside);
     }
     _mm_mask_storeu_epi8(out + i, store, _mm512_cvtepi32_epi8(pixels));
     uu = _mm512_add_epi32(uu, du16);
