@@ -1,15 +1,14 @@
-// Per-frame costs: a whole frame of a few thousand textured faces, single
-// triangles through each filler, and the full-screen passes.
+// Per-frame costs: a whole frame of a few thousand textured faces and
+// single triangles through each filler, in frame copies.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include "display/backgrounds.h"
-#include "display/color_tables.h"
 #include "bench_engine.h"
 #include "engine/frame.h"
+#include "frame_copy.h"
 #include "render/camera.h"
 #include "render/fillers.h"
 #include "render/renderer.h"
@@ -69,6 +68,7 @@ void BM_RenderFrame(benchmark::State& state) {
   Engine& ctx = *fr.ctx;
   make_grid_object(ctx, 0, 40, 400);  // 3042 faces
   int frame = 0;
+  bench::CopyRatio ratio;
   for (auto _ : state) {
     ctx.scene.camera.eye = {static_cast<int32_t>(900 * std::sin(frame * 0.01)), 100,
                             static_cast<int32_t>(-900 * std::cos(frame * 0.01))};
@@ -80,6 +80,7 @@ void BM_RenderFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(ctx.mem.scene_frame[32000]);
     ++frame;
   }
+  ratio.report(state);
   state.counters["faces"] = ctx.scene.objects[0].face_count;
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
@@ -99,6 +100,7 @@ void BM_Filler(benchmark::State& state) {
   ctx.fill.fill_color = 5;
   ctx.player.fade_threshold = 128;
   int64_t pixels = 0;
+  bench::CopyRatio ratio;
   for (auto _ : state) {
     // A 200x150 triangle with a skewed mapping: 15000 pixels.
     ctx.fill.fill_vertices[0] = {40, 20, 0, 0};
@@ -107,6 +109,7 @@ void BM_Filler(benchmark::State& state) {
     Filler(ctx);
     pixels += 200 * 150 / 2;
   }
+  ratio.report(state);
   state.counters["ns_per_pixel"] =
       benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -115,44 +118,6 @@ BENCHMARK(BM_Filler<textured_keyed>)->Name("BM_FillTexturedKeyed");
 BENCHMARK(BM_Filler<textured_faded>)->Name("BM_FillTexturedFaded");
 BENCHMARK(BM_Filler<textured_blended>)->Name("BM_FillTexturedBlended");
 BENCHMARK(BM_Filler<flat>)->Name("BM_FillFlat");
-
-void BM_Blur1Pass(benchmark::State& state) {
-  Frame fr;
-  EngineMemory& m = fr.ctx->mem;
-  build_blur1_table(m.blur_table, fr.palette.data(), 4);
-  for (auto _ : state) blur1_pass(m.draw_target, m.blur_table);
-}
-BENCHMARK(BM_Blur1Pass)->Unit(benchmark::kMicrosecond);
-
-void BM_Blur2Pass(benchmark::State& state) {
-  Frame fr;
-  EngineMemory& m = fr.ctx->mem;
-  m.blur_frame.reset(new uint8_t[64000]());
-  for (auto _ : state) blur2_pass(m.scene_frame.get(), m.blur_frame.get(), m.blur_table);
-}
-BENCHMARK(BM_Blur2Pass)->Unit(benchmark::kMicrosecond);
-
-void BM_DeformedBackground(benchmark::State& state) {
-  Frame fr;
-  fr.ctx->mem.background_memory.reset(new uint8_t[128000]);
-  for (int i = 0; i < 128000; ++i) fr.ctx->mem.background_memory[i] = static_cast<uint8_t>(i * 7);
-  uint8_t phase = 0;
-  for (auto _ : state) {
-    draw_deformed_background(fr.ctx->mem.draw_target, fr.ctx->mem.background_memory.get(),
-                             fr.ctx->mem.texture_pages[0], phase, phase);
-    ++phase;
-  }
-}
-BENCHMARK(BM_DeformedBackground)->Unit(benchmark::kMicrosecond);
-
-void BM_ScrollBackground(benchmark::State& state) {
-  Frame fr;
-  fr.ctx->mem.background_memory.reset(new uint8_t[512000]());
-  int c = 0;
-  for (auto _ : state)
-    draw_scroll_background(fr.ctx->mem.draw_target, fr.ctx->mem.background_memory.get(), c++ % 640, 640 * 100);
-}
-BENCHMARK(BM_ScrollBackground)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tk

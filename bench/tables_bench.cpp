@@ -1,9 +1,14 @@
-// The colour tables of a scene's set-up, each beside the plain search over
-// all 256 palette entries that defines it.
+// The colour tables of a scene's set-up, each against the plain search over
+// all 256 palette entries that defines it, timed in the same run: the
+// "x_plain" counter is how many times faster the build is.
 #include <benchmark/benchmark.h>
 
-#include "display/color_tables.h"
+#include <algorithm>
+#include <functional>
+
 #include "bench_engine.h"
+#include "display/color_tables.h"
+#include "frame_copy.h"
 #include "reference_tables.h"
 
 namespace tk {
@@ -21,33 +26,49 @@ struct Bench : bench::Engine {
   }
 };
 
+// The median of three timings of the plain search.
+double plain_seconds(const std::function<void()>& plain) {
+  double t[3];
+  for (double& s : t) {
+    const double start = bench::cpu_seconds();
+    plain();
+    s = bench::cpu_seconds() - start;
+  }
+  std::sort(t, t + 3);
+  return t[1];
+}
+
+void run_table(benchmark::State& state, const std::function<void()>& build, const std::function<void()>& plain) {
+  const double before = plain ? plain_seconds(plain) : 0;
+  bench::CopyRatio ratio;
+  for (auto _ : state) build();
+  const double per_build = ratio.report(state);
+  if (plain) {
+    const double reference = (before + plain_seconds(plain)) / 2;
+    state.counters["x_plain"] = reference / per_build;
+    state.counters["plain_ms"] = reference * 1e3;
+  }
+}
+
 void BM_Blur2Table(benchmark::State& state) {
   Bench b;
-  for (auto _ : state) build_blur2_table(b.ctx->mem.blur_table, b.palette.data());
+  run_table(
+      state, [&] { build_blur2_table(b.ctx->mem.blur_table, b.palette.data()); },
+      [&] { benchmark::DoNotOptimize(reference::blur2_table(b.palette.data())); });
 }
 BENCHMARK(BM_Blur2Table)->Unit(benchmark::kMillisecond);
 
-void BM_Blur2TableReference(benchmark::State& state) {
-  Bench b;
-  for (auto _ : state) benchmark::DoNotOptimize(reference::blur2_table(b.palette.data()));
-}
-BENCHMARK(BM_Blur2TableReference)->Unit(benchmark::kMillisecond);
-
 void BM_TransparencyTable(benchmark::State& state) {
   Bench b;
-  for (auto _ : state) transparency_table_build(b.ctx->mem.transparency_table.get(), b.palette.data(), 63, 63, 63);
+  run_table(
+      state, [&] { transparency_table_build(b.ctx->mem.transparency_table.get(), b.palette.data(), 63, 63, 63); },
+      [&] { benchmark::DoNotOptimize(reference::transparency_table(b.palette.data(), 63, 63, 63)); });
 }
 BENCHMARK(BM_TransparencyTable)->Unit(benchmark::kMillisecond);
 
-void BM_TransparencyTableReference(benchmark::State& state) {
-  Bench b;
-  for (auto _ : state) benchmark::DoNotOptimize(reference::transparency_table(b.palette.data(), 63, 63, 63));
-}
-BENCHMARK(BM_TransparencyTableReference)->Unit(benchmark::kMillisecond);
-
 void BM_Blur1Table(benchmark::State& state) {
   Bench b;
-  for (auto _ : state) build_blur1_table(b.ctx->mem.blur_table, b.palette.data(), 4);
+  run_table(state, [&] { build_blur1_table(b.ctx->mem.blur_table, b.palette.data(), 4); }, {});
 }
 BENCHMARK(BM_Blur1Table)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,12 @@
 // The span fillers and the dot plotter.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <random>
 
+#include "reference_fillers.h"
+#include "render/filler_kernels.h"
 #include "render/fillers.h"
+#include "render/fixed_divide.h"
 #include "support.h"
 
 namespace tk {
@@ -54,7 +57,7 @@ TEST_F(Fill, TriangleLeftOfTheWindowLeavesEverythingAlone) {
   fill_flat(fill, target.data());
   EXPECT_EQ(filled(), 0);
   EXPECT_EQ(fill.span_first_row, before.span_first_row);
-  EXPECT_EQ(std::memcmp(fill.left_x, before.left_x, sizeof before.left_x), 0);
+  EXPECT_EQ(fill.span_last_row, before.span_last_row);
 }
 
 TEST_F(Fill, TextureCoordinatesWrapAt256) {
@@ -168,6 +171,77 @@ TEST_F(Fill, NoStaleRowsAfterTheWindowChanges) {
     EXPECT_EQ(at(269, 101), 0);
     EXPECT_EQ(at(260, 101), 0);
     EXPECT_NE(at(270, 101), 0);
+  }
+}
+
+TEST(FixedDivide, EqualsTheDivisionForEveryNumeratorAndSmallCount) {
+  for (int32_t n = 1; n < RECIPROCAL_COUNTS; ++n)
+    for (int32_t d = -32768; d <= 32767; ++d)
+      if (fixed_divide(d, n) != d * 65536 / n) FAIL() << d << " / " << n;
+  for (int32_t n : {1024, 4097, 65535}) EXPECT_EQ(fixed_divide(-32768, n), -32768 * 65536 / n);
+}
+
+// Random triangles, mostly about the screen, some far outside it and some
+// with coordinates near the 16-bit limits, through every filler of every
+// instruction set this processor runs and both clip windows the engine
+// uses, one after another on the same frame.
+TEST_F(Fill, EveryFillerDrawsWhatTheDefinitionDraws) {
+  std::mt19937 random(77);
+  for (auto& p : pages) p = static_cast<uint8_t>(random() % 4 ? random() : 0);
+  for (auto& t : table) t = static_cast<uint8_t>(random());
+  auto coordinate = [&](int low, int high) {
+    const uint32_t kind = random() % 16;
+    if (kind == 0) return static_cast<int16_t>(random());
+    if (kind == 1) return static_cast<int16_t>(static_cast<int>(random() % 4000) - 2000);
+    return static_cast<int16_t>(low + static_cast<int>(random() % static_cast<uint32_t>(high - low)));
+  };
+  using Draw = void (*)(const FillerKernels&, FillState&, uint8_t*, const uint8_t*);
+  using Pixel = void (*)(uint8_t&, const uint8_t*, uint32_t, const uint8_t*);
+  struct Filler {
+    const char* name;
+    Draw fill;
+    Pixel pixel;
+  };
+  constexpr uint8_t THRESHOLD = 100;
+  const Filler fillers[] = {
+      {"textured", [](const FillerKernels& k, FillState& f, uint8_t* t, const uint8_t*) { k.textured(f, t); },
+       [](uint8_t& d, const uint8_t* p, uint32_t i, const uint8_t*) { d = p[i]; }},
+      {"keyed", [](const FillerKernels& k, FillState& f, uint8_t* t, const uint8_t*) { k.keyed(f, t); },
+       [](uint8_t& d, const uint8_t* p, uint32_t i, const uint8_t*) { d = p[i] ? p[i] : d; }},
+      {"faded", [](const FillerKernels& k, FillState& f, uint8_t* t, const uint8_t*) { k.faded(f, t, THRESHOLD); },
+       [](uint8_t& d, const uint8_t* p, uint32_t i, const uint8_t*) { d = p[i + 65536] <= THRESHOLD ? p[i] : d; }},
+      {"blended", [](const FillerKernels& k, FillState& f, uint8_t* t, const uint8_t* table) { k.blended(f, t, table); },
+       [](uint8_t& d, const uint8_t* p, uint32_t i, const uint8_t* table) { d = table[d * 256 + p[i]]; }},
+      {"flat", [](const FillerKernels& k, FillState& f, uint8_t* t, const uint8_t*) { k.flat(f, t); },
+       [](uint8_t& d, const uint8_t*, uint32_t, const uint8_t*) { d = 42; }},
+  };
+  for (VectorPath path : ALL_VECTOR_PATHS) {
+    const FillerKernels* kernels = filler_kernels(path);
+    if (!kernels) continue;
+    for (const Filler& filler : fillers) {
+      for (const bool magnifier : {false, true}) {
+        SCOPED_TRACE(std::string(path_name(path)) + ", " + filler.name + (magnifier ? ", magnifier's window" : ""));
+        FillState state;
+        if (magnifier) set_clip_window(state, 0, 180, 0, 255);
+        state.fill_texture = pages.data();
+        state.fill_color = 42;
+        std::vector<uint8_t> expected(64000);
+        for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<uint8_t>(i * 13);
+        std::vector<uint8_t> drawn = expected;
+        for (int n = 0; n < 3000; ++n) {
+          for (FillVertex& v : state.fill_vertices)
+            v = {coordinate(-60, 380), coordinate(-40, 240), coordinate(-300, 600), coordinate(-300, 600)};
+          reference::fill(state, expected.data(), [&](uint8_t& d, const uint8_t* p, uint32_t i) {
+            filler.pixel(d, p, i, table.data());
+          });
+          filler.fill(*kernels, state, drawn.data(), table.data());
+          const auto differ = std::mismatch(drawn.begin(), drawn.end(), expected.begin());
+          ASSERT_TRUE(differ.first == drawn.end())
+              << "triangle " << n << ", pixel " << (differ.first - drawn.begin()) << ": " << int{*differ.first}
+              << " instead of " << int{*differ.second};
+        }
+      }
+    }
   }
 }
 

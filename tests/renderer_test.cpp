@@ -143,15 +143,21 @@ TEST_F(Render, TheListStopsAtItsCapacity) {
 
 TEST(Sort, StableAscendingOnTheLowSixteenBits) {
   std::mt19937 random(7);
-  std::vector<DrawEntry> list(5000), scratch(5000);
-  for (size_t i = 0; i < list.size(); ++i)
-    list[i] = {static_cast<int32_t>(random() % 40) - 20 + (i % 3 ? 0 : 65536), 0, static_cast<int16_t>(i)};
-  std::vector<DrawEntry> expect = list;
-  std::stable_sort(expect.begin(), expect.end(),
-                   [](const DrawEntry& a, const DrawEntry& b) { return (a.key & 0xFFFF) < (b.key & 0xFFFF); });
-  // Every entry in one digit's bucket: the old sort overran there.
-  sort_draw_list(list.data(), scratch.data(), static_cast<int16_t>(list.size()));
-  for (size_t i = 0; i < list.size(); ++i) ASSERT_EQ(list[i].index, expect[i].index) << i;
+  // Lists of odd and even lengths; keys in runs, as objects give them, and
+  // scattered.
+  for (size_t size : {2u, 3u, 4999u, 5000u}) {
+    SCOPED_TRACE(size);
+    std::vector<DrawEntry> list(size), scratch(size);
+    for (size_t i = 0; i < list.size(); ++i)
+      list[i] = {static_cast<int32_t>(i < size / 2 ? i / 50 * 7 : random() % 40) - 20 + (i % 3 ? 0 : 65536), 0,
+                 static_cast<int16_t>(i)};
+    std::vector<DrawEntry> expect = list;
+    std::stable_sort(expect.begin(), expect.end(),
+                     [](const DrawEntry& a, const DrawEntry& b) { return (a.key & 0xFFFF) < (b.key & 0xFFFF); });
+    // Every entry in one digit's bucket: the old sort overran there.
+    sort_draw_list(list.data(), scratch.data(), static_cast<int16_t>(list.size()));
+    for (size_t i = 0; i < list.size(); ++i) ASSERT_EQ(list[i].index, expect[i].index) << i;
+  }
 }
 
 TEST(Smoke, SpritesNeverWriteOutsideTheFrame) {

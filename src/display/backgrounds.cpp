@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/frame.h"
+#include "display/pass_kernels.h"
 
 namespace tk {
 namespace {
@@ -43,28 +44,18 @@ void draw_scroll_for_camera(uint8_t* target, const uint8_t* picture, const Camer
 
 void draw_deformed_background(uint8_t* target, const uint8_t* maps, const uint8_t* page, uint8_t phase_x,
                               uint8_t phase_y) {
-  const uint8_t* xmap = maps;
-  const uint8_t* ymap = xmap + MAP_Y;
-  for (int i = 0; i < FRAME_BYTES; ++i) {
-    const uint8_t column = static_cast<uint8_t>(xmap[i] + phase_x);
-    const uint8_t row = static_cast<uint8_t>(ymap[i] + phase_y);
-    target[i] = page[row << 8 | column];
-  }
+  // The y map gives the page row, the x map the column.
+  chosen_pass_kernels().look_up_pairs(target, maps + MAP_Y, maps, phase_y, phase_x, page);
 }
 
 void blend_floor_light(uint8_t* target, const uint8_t* light, const uint8_t* table) {
-  for (int i = 0; i < FRAME_BYTES; ++i) target[i] = table[target[i] * 256 + light[i]];
+  chosen_pass_kernels().look_up_pairs(target, target, light, 0, 0, table);
 }
 
 void apply_loupe(uint8_t* target, const uint8_t* maps, const uint8_t* lens) {
-  const uint8_t* xmap = maps;
-  const uint8_t* ymap = xmap + MAP_Y;
-  for (int i = 0; i < FRAME_BYTES; ++i) target[i] = lens[(ymap[i] * 320 + xmap[i]) & 0xFFFF];
+  chosen_pass_kernels().look_up_lens(target, maps, maps + MAP_Y, lens);
 }
 
-void draw_logo_overlay(uint8_t* target, const uint8_t* logo) {
-  for (int i = 0; i < FRAME_BYTES; ++i)
-    if (logo[i]) target[i] = logo[i];
-}
+void draw_logo_overlay(uint8_t* target, const uint8_t* logo) { chosen_pass_kernels().overlay(target, logo); }
 
 }  // namespace tk

@@ -1,7 +1,9 @@
 #include "display/color_tables.h"
 
 #include "core/frame.h"
+#include "core/vector_path.h"
 #include "display/nearest_color.h"
+#include "display/pass_kernels.h"
 
 namespace tk {
 
@@ -46,46 +48,86 @@ void build_blur1_table(uint8_t* t, const uint8_t* p, int16_t s) {
     }
 }
 
-void build_blur2_table(uint8_t* t, const uint8_t* p) {
-  NearestColorIndex index(p);
-  // The table is symmetric: each pair is searched once.
-  for (int a = 0; a < 256; ++a)
-    for (int b = a; b < 256; ++b) {
-      const uint8_t n = index.find(static_cast<uint8_t>((p[a * 3] + p[b * 3]) >> 1),
-                                   static_cast<uint8_t>((p[a * 3 + 1] + p[b * 3 + 1]) >> 1),
-                                   static_cast<uint8_t>((p[a * 3 + 2] + p[b * 3 + 2]) >> 1));
-      t[a * 256 + b] = n;
-      t[b * 256 + a] = n;
-    }
-}
-
 namespace {
 
-uint8_t mix(int component, int k, int towards) {
-  const int v = (component * (255 - k) + towards * k) / 256;
-  const int low = v & 0xFF;
-  return static_cast<uint8_t>(low > 63 ? 63 : low);
+// The answers for a row of query colours, given by their keys.  Whether
+// a colour was asked before is as good as random: rather than a branch per
+// query, the new colours are listed first, then searched, then every
+// answer read.
+[[gnu::always_inline]] inline void find_row(NearestColorIndex& index, const int32_t* keys, int count,
+                                            uint8_t* out) {
+  int32_t fresh[256];
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    fresh[n] = keys[i];
+    n += !index.known(keys[i]);
+  }
+  index.learn(fresh, n);
+  for (int i = 0; i < count; ++i) out[i] = index.answer(keys[i]);
 }
 
 }  // namespace
 
-void transparency_table_build(uint8_t* t, const uint8_t* p, int16_t red, int16_t green, int16_t blue) {
-  NearestColorIndex index(p);
-  for (int k = 0; k < 256; ++k)
-    for (int c = 0; c < 256; ++c)
-      t[c * 256 + k] = index.find(mix(p[c * 3], k, red), mix(p[c * 3 + 1], k, green), mix(p[c * 3 + 2], k, blue));
-}
+namespace {
 
-void blur1_pass(uint8_t* f, const uint8_t* t) {
-  for (int i = 0; i < FRAME_BYTES; i += 2) {
-    const int w = (f[i + 1] << 8) | f[i];
-    f[i] = t[w * 2];
-    f[i + 1] = t[w * 2 + 1];
+// The query colour of each pair (a, b >= a): the two colours' mean.
+[[gnu::always_inline]] inline void build_blur2(uint8_t* t, const uint8_t* p) {
+  NearestColorIndex index(p);
+  int32_t mixed[256];
+  // The table is symmetric: each pair is searched once.
+  for (int a = 0; a < 256; ++a) {
+    for (int b = a; b < 256; ++b)
+      mixed[b] = NearestColorIndex::key(static_cast<uint8_t>((p[a * 3] + p[b * 3]) >> 1),
+                                        static_cast<uint8_t>((p[a * 3 + 1] + p[b * 3 + 1]) >> 1),
+                                        static_cast<uint8_t>((p[a * 3 + 2] + p[b * 3 + 2]) >> 1));
+    find_row(index, mixed + a, 256 - a, t + a * 256 + a);
+    for (int b = a + 1; b < 256; ++b) t[b * 256 + a] = t[a * 256 + b];
   }
 }
 
+// 255/256 of the component and k/256 of the transparency colour's, for
+// k from 0 to 255, limited to 63.
+[[gnu::always_inline]] inline uint8_t mix(int32_t component, int32_t k, int32_t towards) {
+  const int32_t v = (component * (255 - k) + towards * k) / 256;
+  const int32_t low = v & 0xFF;
+  return static_cast<uint8_t>(low > 63 ? 63 : low);
+}
+
+[[gnu::always_inline]] inline void build_transparency(uint8_t* t, const uint8_t* p, int32_t red, int32_t green,
+                                                      int32_t blue) {
+  NearestColorIndex index(p);
+  int32_t mixed[256];
+  // A colour's row goes towards the transparency colour in 256 steps, and
+  // its 6-bit components change only every few steps.
+  for (int c = 0; c < 256; ++c) {
+    for (int k = 0; k < 256; ++k)
+      mixed[k] = NearestColorIndex::key(mix(p[c * 3], k, red), mix(p[c * 3 + 1], k, green), mix(p[c * 3 + 2], k, blue));
+    find_row(index, mixed, 256, t + c * 256);
+  }
+}
+
+// The same builds with the query colours worked out eight at a time.
+TK_AVX2 void build_blur2_avx2(uint8_t* t, const uint8_t* p) { build_blur2(t, p); }
+TK_AVX2 void build_transparency_avx2(uint8_t* t, const uint8_t* p, int32_t red, int32_t green, int32_t blue) {
+  build_transparency(t, p, red, green, blue);
+}
+
+}  // namespace
+
+void build_blur2_table(uint8_t* t, const uint8_t* p) {
+  if (chosen_path() >= VectorPath::Avx2) return build_blur2_avx2(t, p);
+  build_blur2(t, p);
+}
+
+void transparency_table_build(uint8_t* t, const uint8_t* p, int16_t red, int16_t green, int16_t blue) {
+  if (chosen_path() >= VectorPath::Avx2) return build_transparency_avx2(t, p, red, green, blue);
+  build_transparency(t, p, red, green, blue);
+}
+
+void blur1_pass(uint8_t* f, const uint8_t* t) { chosen_pass_kernels().look_up_words(f, t); }
+
 void blur2_pass(uint8_t* out, const uint8_t* drawn, const uint8_t* t) {
-  for (int i = 0; i < FRAME_BYTES; ++i) out[i] = t[out[i] * 256 + drawn[i]];
+  chosen_pass_kernels().look_up_pairs(out, out, drawn, 0, 0, t);
 }
 
 }  // namespace tk

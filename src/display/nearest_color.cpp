@@ -1,19 +1,21 @@
 #include "display/nearest_color.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define TK_HAS_X86_SIMD 1
-#endif
-
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+
+#include "core/vector_path.h"
+
+#if TK_X86_VECTORS
+#include <immintrin.h>
+#endif
 
 namespace tk {
 namespace {
 
 constexpr int COARSE_BITS = 3;  // 8x8x8 colours
 constexpr int FINE_BITS = 2;    // 4x4x4 colours
-constexpr int LANES = 8;
+constexpr int LANES = 16;
 constexpr uint16_t PADDING = 181;  // at least 118 away on red: never nearest
 
 using ULanes = uint16_t __attribute__((vector_size(LANES * 2)));
@@ -24,68 +26,50 @@ int cell_id(int r, int g, int b, int bits) {
   return ((r >> bits) * per_axis + (g >> bits)) * per_axis + (b >> bits);
 }
 
-// Squared distances of the query to 8 candidates; every value fits 16
-// unsigned bits, the padding lanes' too (at most 181 x 181 + 2 x 63 x 63).
-inline ULanes distances(const NearestColorIndex::Arena& a, int32_t at, uint16_t r, uint16_t g, uint16_t b) {
-  ULanes cr, cg, cb;
-  std::memcpy(&cr, a.r.data() + at, sizeof cr);
-  std::memcpy(&cg, a.g.data() + at, sizeof cg);
-  std::memcpy(&cb, a.b.data() + at, sizeof cb);
-  const ULanes dr = cr - r, dg = cg - g, db = cb - b;
-  return dr * dr + dg * dg + db * db;
+template <class V>
+[[gnu::always_inline]] inline void load(V& v, const void* p) {
+  std::memcpy(&v, p, sizeof v);
 }
 
-uint8_t search_generic(const NearestColorIndex::Arena& a, const NearestColorIndex::Cell& c, uint16_t r, uint16_t g,
-                       uint16_t b) {
-  int best = 1 << 30, at = 0;
-  for (int k = 0; k < c.count; k += LANES) {
-    const ULanes d = distances(a, c.start + k, r, g, b);
-    for (int l = 0; l < LANES; ++l)
-      if (d[l] < best) {
-        best = d[l];
-        at = k + l;
-      }
-  }
-  return a.entries[c.start + at];
-}
-
-#ifdef TK_HAS_X86_SIMD
-// The minimum-position instruction gives the smallest lane and the lowest
-// lane holding it, eight lanes at a time.
-__attribute__((target("sse4.1"))) uint8_t search_sse41(const NearestColorIndex::Arena& a,
-                                                        const NearestColorIndex::Cell& c, uint16_t r, uint16_t g,
-                                                        uint16_t b) {
-  int best = 1 << 30, at = 0;
-  for (int k = 0; k < c.count; k += LANES) {
-    const ULanes d = distances(a, c.start + k, r, g, b);
-    __m128i v;
-    std::memcpy(&v, &d, 16);
-    const uint32_t m = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(v)));
-    if (static_cast<int>(m & 0xFFFF) < best) {
-      best = static_cast<int>(m & 0xFFFF);
-      at = k + static_cast<int>(m >> 16);
-    }
-  }
-  return a.entries[c.start + at];
-}
-
-const bool HAS_SSE41 = __builtin_cpu_supports("sse4.1");
+// A bit for each lane of a comparison's result (all ones or zero).
+[[gnu::always_inline]] inline uint32_t lane_bits(ULanes mask) {
+#if TK_X86_VECTORS
+  __m128i halves[2];
+  std::memcpy(halves, &mask, sizeof halves);
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(halves[0], halves[1])));
 #else
-// Other processors (WebAssembly among them) take the portable search.
-const bool HAS_SSE41 = false;
-constexpr auto search_sse41 = search_generic;
+  uint32_t bits = 0;
+  for (int l = 0; l < LANES; ++l) bits |= static_cast<uint32_t>(mask[l] & 1) << l;
+  return bits;
 #endif
+}
+
+// The smallest of sixteen lanes and the lowest lane holding it: halving
+// the lanes with their minima four times, then the first lane equal to it.
+[[gnu::always_inline]] inline void smallest(ULanes d, uint32_t& value, uint32_t& lane) {
+  ULanes m = d;
+  ULanes t = __builtin_shufflevector(m, m, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
+  m = m < t ? m : t;
+  t = __builtin_shufflevector(m, m, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11);
+  m = m < t ? m : t;
+  t = __builtin_shufflevector(m, m, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+  m = m < t ? m : t;
+  t = __builtin_shufflevector(m, m, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+  m = m < t ? m : t;
+  value = m[0];
+  lane = static_cast<uint32_t>(__builtin_ctz(lane_bits(d == m)));
+}
 
 }  // namespace
 
 NearestColorIndex::NearestColorIndex(const uint8_t* palette)
-    : answer_(new uint8_t[64 * 64 * 64]),
+    : wide_(chosen_path() >= VectorPath::Avx2),
+      answer_(new uint8_t[64 * 64 * 64]),
       known_(64 * 64 * 64 / 64, 0),
       coarse_(new Cell[(64 >> COARSE_BITS) * (64 >> COARSE_BITS) * (64 >> COARSE_BITS)]),
       fine_(new Cell[(64 >> FINE_BITS) * (64 >> FINE_BITS) * (64 >> FINE_BITS)]) {
   std::memcpy(palette_, palette, sizeof palette_);
-  arena_.entries.reserve(1 << 16);
-  for (auto* plane : {&arena_.r, &arena_.g, &arena_.b}) plane->reserve(1 << 16);
+  reserve(1 << 15);
   uint8_t all[256];
   for (int i = 0; i < 256; ++i) all[i] = static_cast<uint8_t>(i);
   add_cell(whole_, all, 256);
@@ -93,32 +77,57 @@ NearestColorIndex::NearestColorIndex(const uint8_t* palette)
 
 NearestColorIndex::~NearestColorIndex() = default;
 
+void NearestColorIndex::reserve(size_t capacity) {
+  // Left unset beyond what is used: every cell writes its own lanes.
+  auto grow = [&](auto& plane) {
+    using T = std::remove_reference_t<decltype(plane[0])>;
+    std::unique_ptr<T[]> larger(new T[capacity]);
+    if (used_) std::memcpy(larger.get(), plane.get(), used_ * sizeof(T));
+    plane = std::move(larger);
+  };
+  grow(entries_);
+  grow(red_);
+  grow(green_);
+  grow(blue_);
+  capacity_ = capacity;
+}
+
 void NearestColorIndex::add_cell(Cell& cell, const uint8_t* entries, int count) {
-  cell.start = static_cast<int32_t>(arena_.entries.size());
+  cell.start = static_cast<int32_t>(used_);
   cell.count = (count + LANES - 1) / LANES * LANES;
-  for (int k = 0; k < cell.count; ++k) {
-    const bool real = k < count;
-    const uint8_t i = real ? entries[k] : entries[count - 1];
-    arena_.entries.push_back(i);
-    arena_.r.push_back(real ? palette_[i * 3] : PADDING);
-    arena_.g.push_back(real ? palette_[i * 3 + 1] : 0);
-    arena_.b.push_back(real ? palette_[i * 3 + 2] : 0);
+  if (used_ + static_cast<size_t>(cell.count) > capacity_) reserve(2 * (used_ + static_cast<size_t>(cell.count)));
+  used_ += static_cast<size_t>(cell.count);
+  uint8_t* e = entries_.get() + cell.start;
+  uint16_t *r = red_.get() + cell.start, *g = green_.get() + cell.start, *b = blue_.get() + cell.start;
+  for (int k = 0; k < count; ++k) {
+    const uint8_t i = entries[k];
+    e[k] = i;
+    r[k] = palette_[i * 3];
+    g[k] = palette_[i * 3 + 1];
+    b[k] = palette_[i * 3 + 2];
+  }
+  for (int k = count; k < cell.count; ++k) {
+    e[k] = entries[count - 1];
+    r[k] = PADDING;
+    g[k] = b[k] = 0;
   }
 }
 
-void NearestColorIndex::fill_cell(Cell& cell, const int lo[3], int size, const Cell& from) {
+template <bool Wide>
+[[gnu::always_inline]] inline void NearestColorIndex::fill_cell(Cell& cell, const int lo[3], int size,
+                                                                 const Cell& from) {
   // Whatever is nearest to a point of the cell lies no farther from the
   // cell than the entry whose farthest corner is nearest; so does every
   // entry that ties with it.  Distances to the cell, nearest and farthest,
-  // eight entries at a time; padding lanes are never within the bound.
+  // sixteen entries at a time; padding lanes are never within the bound.
   ULanes near_d[256 / LANES];
   ULanes bound = ULanes{} + 0xFFFF;
-  const std::vector<uint16_t>* planes[3] = {&arena_.r, &arena_.g, &arena_.b};
+  const uint16_t* planes[3] = {red_.get() + from.start, green_.get() + from.start, blue_.get() + from.start};
   for (int k = 0; k < from.count; k += LANES) {
     ULanes nd{}, fd{};
     for (int a = 0; a < 3; ++a) {
       SLanes v;
-      std::memcpy(&v, planes[a]->data() + from.start + k, sizeof v);
+      load(v, planes[a] + k);
       const SLanes low = SLanes{} + static_cast<int16_t>(lo[a]);
       const SLanes high = SLanes{} + static_cast<int16_t>(lo[a] + size - 1);
       const SLanes below = low - v, above = v - high;
@@ -132,26 +141,33 @@ void NearestColorIndex::fill_cell(Cell& cell, const int lo[3], int size, const C
     near_d[k / LANES] = nd;
     bound = fd < bound ? fd : bound;
   }
-  int limit = 0xFFFF;
-  for (int l = 0; l < LANES; ++l) limit = std::min<int>(limit, bound[l]);
+  uint32_t limit, unused;
+  smallest(bound, limit, unused);
   uint8_t chosen[256];
   int n = 0;
-  for (int k = 0; k < from.count; ++k)
-    if (near_d[k / LANES][k % LANES] <= limit) chosen[n++] = arena_.entries[from.start + k];
+  const ULanes most = ULanes{} + static_cast<uint16_t>(limit);
+  const uint8_t* entries = entries_.get() + from.start;
+  for (int k = 0; k < from.count; k += LANES) {
+    // A bit for each lane within the bound, from the lanes' sign bits.
+    for (uint32_t bits = lane_bits(near_d[k / LANES] <= most); bits; bits &= bits - 1)
+      chosen[n++] = entries[k + __builtin_ctz(bits)];
+  }
   add_cell(cell, chosen, n);
 }
 
-const NearestColorIndex::Cell& NearestColorIndex::coarse(int id) {
+template <bool Wide>
+[[gnu::always_inline]] inline const NearestColorIndex::Cell& NearestColorIndex::coarse(int id) {
   Cell& c = coarse_[id];
   if (c.start >= 0) return c;
   const int per_axis = 64 >> COARSE_BITS;
   const int lo[3] = {(id / (per_axis * per_axis)) << COARSE_BITS, ((id / per_axis) % per_axis) << COARSE_BITS,
                      (id % per_axis) << COARSE_BITS};
-  fill_cell(c, lo, 1 << COARSE_BITS, whole_);
+  fill_cell<Wide>(c, lo, 1 << COARSE_BITS, whole_);
   return c;
 }
 
-const NearestColorIndex::Cell& NearestColorIndex::fine(int id) {
+template <bool Wide>
+[[gnu::always_inline]] inline const NearestColorIndex::Cell& NearestColorIndex::fine(int id) {
   Cell& c = fine_[id];
   if (c.start >= 0) return c;
   const int per_axis = 64 >> FINE_BITS;
@@ -159,22 +175,39 @@ const NearestColorIndex::Cell& NearestColorIndex::fine(int id) {
                      (id % per_axis) << FINE_BITS};
   // Every point of the small cell lies in its parent: the parent's list
   // holds all that can win here.
-  const Cell parent = coarse(cell_id(lo[0], lo[1], lo[2], COARSE_BITS));
-  fill_cell(c, lo, 1 << FINE_BITS, parent);
+  const Cell parent = coarse<Wide>(cell_id(lo[0], lo[1], lo[2], COARSE_BITS));
+  fill_cell<Wide>(c, lo, 1 << FINE_BITS, parent);
   return c;
 }
 
-uint8_t NearestColorIndex::find(uint8_t red, uint8_t green, uint8_t blue) {
-  const int key = (red << 12) | (green << 6) | blue;
-  uint64_t& word = known_[key >> 6];
-  const uint64_t bit = uint64_t{1} << (key & 63);
-  if (word & bit) return answer_[key];
-  const Cell& c = fine(cell_id(red, green, blue, FINE_BITS));
-  const uint8_t result = HAS_SSE41 ? search_sse41(arena_, c, red, green, blue)
-                                   : search_generic(arena_, c, red, green, blue);
-  answer_[key] = result;
-  word |= bit;
-  return result;
+template <bool Wide>
+[[gnu::always_inline]] inline void NearestColorIndex::search(const int32_t* keys, int count) {
+  for (int q = 0; q < count; ++q) {
+    const int key = keys[q];
+    if (known(key)) continue;  // a colour may come twice
+    const uint16_t red = static_cast<uint16_t>(key >> 12), green = static_cast<uint16_t>((key >> 6) & 63),
+                   blue = static_cast<uint16_t>(key & 63);
+    const Cell& c = fine<Wide>(cell_id(red, green, blue, FINE_BITS));
+    // Squared distances fit 16 unsigned bits, the padding lanes' too (at
+    // most 181 x 181 + 2 x 63 x 63).
+    uint32_t best = 1 << 30, at = 0;
+    for (int k = 0; k < c.count; k += LANES) {
+      ULanes cr, cg, cb;
+      load(cr, red_.get() + c.start + k);
+      load(cg, green_.get() + c.start + k);
+      load(cb, blue_.get() + c.start + k);
+      const ULanes dr = cr - red, dg = cg - green, db = cb - blue;
+      uint32_t value, lane;
+      smallest(dr * dr + dg * dg + db * db, value, lane);
+      if (value < best) best = value, at = static_cast<uint32_t>(k) + lane;
+    }
+    answer_[key] = entries_[static_cast<size_t>(c.start) + at];
+    known_[key >> 6] |= uint64_t{1} << (key & 63);
+  }
 }
+
+void NearestColorIndex::search_plain(const int32_t* keys, int count) { search<false>(keys, count); }
+
+TK_AVX2 void NearestColorIndex::search_wide(const int32_t* keys, int count) { search<true>(keys, count); }
 
 }  // namespace tk

@@ -157,20 +157,68 @@ void build_draw_list(const SceneModel& s, DrawList& draw, DrawEntry* scratch) {
   if (count > 1) sort_draw_list(list, scratch, draw.draw_count);
 }
 
+namespace {
+
+uint32_t low_byte(const DrawEntry& e) { return static_cast<uint32_t>(e.key) & 0xFF; }
+uint32_t high_byte(const DrawEntry& e) { return (static_cast<uint32_t>(e.key) >> 8) & 0xFF; }
+
+// One stable counting pass by a byte of the key, given how many entries of
+// each half of `from` fall in each bucket.  The two halves are moved side
+// by side, each with its own places: a list built object by object runs
+// long through one bucket, and a single place bumped entry after entry
+// waits on itself.  placed(entry, place, half) follows each move.
+template <class Digit, class Placed>
+void counting_pass(const DrawEntry* from, DrawEntry* to, int count, const int32_t (&in_half)[2][256], Digit digit,
+                   Placed placed) {
+  int32_t place[2][256];
+  int32_t at = 0;
+  for (int b = 0; b < 256; ++b) {
+    place[0][b] = at;
+    place[1][b] = at + in_half[0][b];
+    at += in_half[0][b] + in_half[1][b];
+  }
+  const int half = count / 2;
+  for (int i = 0; i < half; ++i) {
+    const DrawEntry first = from[i], second = from[half + i];
+    const int32_t p = place[0][digit(first)]++, q = place[1][digit(second)]++;
+    to[p] = first;
+    to[q] = second;
+    placed(first, p, 0);
+    placed(second, q, 1);
+  }
+  if (count & 1) {
+    const DrawEntry last = from[count - 1];
+    const int32_t p = place[1][digit(last)]++;
+    to[p] = last;
+    placed(last, p, 1);
+  }
+}
+
+}  // namespace
+
 void sort_draw_list(DrawEntry* list, DrawEntry* scratch, int16_t count) {
   // Stable counting passes over the key's low 16 bits, a byte at a time:
   // ascending by the low 16 bits read unsigned, equal keys in list order.
   if (count <= 1) return;
-  DrawEntry* from = list;
-  DrawEntry* to = scratch;
-  for (int shift = 0; shift < 16; shift += 8) {
-    int start[257] = {};
-    for (int i = 0; i < count; ++i) ++start[((from[i].key >> shift) & 0xFF) + 1];
-    for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
-    for (int i = 0; i < count; ++i) to[start[(from[i].key >> shift) & 0xFF]++] = from[i];
-    std::swap(from, to);
+  const int half = count / 2;
+  int32_t low_in_half[2][256] = {};
+  for (int i = 0; i < half; ++i) {
+    ++low_in_half[0][low_byte(list[i])];
+    ++low_in_half[1][low_byte(list[half + i])];
   }
-  // Two passes leave the result back in the list.
+  if (count & 1) ++low_in_half[1][low_byte(list[count - 1])];
+  // The high bytes are counted by the half of the scratch each entry
+  // lands in, as it lands: one set of counters per half of the list, so
+  // that the two halves' counts do not wait on each other.
+  int32_t high_in_half[2][2][256] = {};
+  counting_pass(list, scratch, count, low_in_half, low_byte, [&](const DrawEntry& e, int32_t place, int from_half) {
+    ++high_in_half[from_half][place >= half][high_byte(e)];
+  });
+  int32_t high_total[2][256];
+  for (int h = 0; h < 2; ++h)
+    for (int b = 0; b < 256; ++b) high_total[h][b] = high_in_half[0][h][b] + high_in_half[1][h][b];
+  // The second pass leaves the result back in the list.
+  counting_pass(scratch, list, count, high_total, high_byte, [](const DrawEntry&, int32_t, int) {});
 }
 
 void draw_smoke_sprite(uint8_t* target, const uint8_t* table, const SmokeSprites& sp, int16_t x, int16_t y,

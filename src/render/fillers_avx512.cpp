@@ -1,0 +1,224 @@
+// The fillers on processors with AVX-512.  A triangle's rows are taken
+// sixteen at a time, a row to a lane: each lane steps the three edges down
+// to its row at once, crosses them in the walk's order to find the row's
+// ends, and divides for the texture steps; then each row's texels are
+// gathered sixteen at a time, the last ones under a mask.  The same ends,
+// steps and texels as the walk a row at a time, without its branches.
+// GCC 12's own AVX-512 headers start some results from deliberately
+// undefined registers and then warn about them.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include "core/byte_gather.h"
+#include "core/frame.h"
+#include "render/filler_kernels.h"
+#include "render/raster.h"
+#include "render/texture.h"
+
+namespace tk {
+namespace {
+
+enum class Kind { Plain, Keyed, Faded, Blended, Flat };
+
+// What a span reads besides the page.
+struct Source {
+  const uint8_t* page;
+  const uint8_t* table;  // blended
+  uint8_t threshold;     // faded
+  uint8_t colour;        // flat
+};
+
+TK_AVX512 inline __m512i lanes() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+
+// Masks of the first n lanes, all when n is larger.  (The bit-clearing
+// instruction reads only the low byte of its count.)
+TK_AVX512 inline __mmask16 first_lanes16(int32_t n) {
+  return static_cast<__mmask16>(_bzhi_u32(0xFFFF, static_cast<uint32_t>(std::clamp(n, 0, 16))));
+}
+TK_AVX512 inline __mmask64 first_lanes64(int32_t n) {
+  return _bzhi_u64(~uint64_t{0}, static_cast<uint32_t>(std::clamp(n, 0, 64)));
+}
+
+TK_AVX512 inline __m512i times(__m512i a, int32_t b) { return _mm512_mullo_epi32(a, _mm512_set1_epi32(b)); }
+
+// (d * 65536) / w truncated, lane by lane, for 16-bit d, where `lanes`
+// holds 1 <= w < RECIPROCAL_COUNTS: |d| times the reciprocal, high half
+// and low half apart, as fixed_divide takes it in one 64-bit product.
+TK_AVX512 inline __m512i divide_fixed(__m512i d, __m512i w, __mmask16 lanes_ok) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i a = _mm512_abs_epi32(d);
+  const __m512i high = _mm512_mask_i32gather_epi32(zero, lanes_ok, w, FIXED_RECIPROCALS_HIGH.data(), 4);
+  const __m512i low = _mm512_mask_i32gather_epi32(zero, lanes_ok, w, FIXED_RECIPROCALS_LOW.data(), 4);
+  // (a x low) >> 32 for even lanes and odd lanes, each a 64-bit product.
+  const __m512i even = _mm512_srli_epi64(_mm512_mul_epu32(a, low), 32);
+  const __m512i odd = _mm512_mul_epu32(_mm512_srli_epi64(a, 32), _mm512_srli_epi64(low, 32));
+  const __m512i carried = _mm512_mask_blend_epi32(0xAAAA, even, odd);
+  const __m512i q = _mm512_add_epi32(_mm512_mullo_epi32(a, high), carried);
+  return _mm512_mask_sub_epi32(q, _mm512_cmplt_epi32_mask(d, zero), zero, q);
+}
+
+// The n pixels of one span from out, sixteen at a time.
+template <Kind K>
+TK_AVX512 inline void draw_span(uint8_t* out, int32_t n, int32_t u, int32_t v, int32_t du, int32_t dv,
+                                const Source& src) {
+  if constexpr (K == Kind::Flat) {
+    const __m512i colour = _mm512_set1_epi8(static_cast<char>(src.colour));
+    for (int32_t i = 0; i < n; i += 64) _mm512_mask_storeu_epi8(out + i, first_lanes64(n - i), colour);
+    return;
+  }
+  __m512i uu = _mm512_add_epi32(_mm512_set1_epi32(u), times(lanes(), du));
+  __m512i vv = _mm512_add_epi32(_mm512_set1_epi32(v), times(lanes(), dv));
+  const __m512i du16 = _mm512_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(du) * 16u));
+  const __m512i dv16 = _mm512_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(dv) * 16u));
+  const __m512i row_byte = _mm512_set1_epi32(0xFF00);
+  for (int32_t i = 0; i < n; i += 16) {
+    const __mmask16 inside = first_lanes16(n - i);
+    // The page index is the two bytes (v, u): (v >> 8) & 0xFF00 | (u >> 16) & 0xFF.
+    const __m512i texel =
+        _mm512_ternarylogic_epi32(_mm512_srli_epi32(vv, 8), _mm512_srli_epi32(uu, 16), row_byte, 0xE4);
+    const __m512i t = gather_bytes(src.page, texel, inside);
+    __mmask16 store = inside;
+    __m512i pixels = t;
+    if constexpr (K == Kind::Keyed) store &= _mm512_test_epi32_mask(t, _mm512_set1_epi32(0xFF));
+    if constexpr (K == Kind::Faded) {
+      const __m512i mask = _mm512_and_si512(gather_bytes(src.page + PAGE_BYTES, texel, inside), _mm512_set1_epi32(0xFF));
+      store &= _mm512_cmple_epu32_mask(mask, _mm512_set1_epi32(src.threshold));
+    }
+    if constexpr (K == Kind::Blended) {
+      const __m512i below = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(inside, out + i));
+      const __m512i pair = _mm512_or_si512(_mm512_slli_epi32(below, 8), _mm512_and_si512(t, _mm512_set1_epi32(0xFF)));
+      pixels = gather_bytes(src.table, pair, inside);
+    }
+    _mm_mask_storeu_epi8(out + i, store, _mm512_cvtepi32_epi8(pixels));
+    uu = _mm512_add_epi32(uu, du16);
+    vv = _mm512_add_epi32(vv, dv16);
+  }
+}
+
+// An edge from corner s to corner e: the rows it crosses, its
+// accumulators at s and its steps.
+struct Edge {
+  int32_t top, bottom;
+  int32_t x, u, v;
+  int32_t dx, du, dv;
+};
+
+template <bool Textured>
+TK_AVX512 inline Edge edge(const FillVertex& s, const FillVertex& e) {
+  const raster::Edge g = raster::edge_at<Textured>(s, e, s.y);
+  return {s.y, e.y, g.x, g.u, g.v, g.dx, g.du, g.dv};
+}
+
+// The ends of sixteen rows, as the walk leaves them.
+struct RowEnds {
+  __m512i left, right, left_u, left_v, right_u, right_v;
+};
+
+// The edge at the rows `row`, crossing those of them in `rows` it spans.
+template <bool Textured>
+TK_AVX512 inline void cross(RowEnds& ends, const Edge& g, __m512i row, __mmask16 rows) {
+  const __mmask16 crossed = rows & _mm512_cmpge_epi32_mask(row, _mm512_set1_epi32(g.top)) &
+                            _mm512_cmple_epi32_mask(row, _mm512_set1_epi32(g.bottom));
+  const __m512i k = _mm512_sub_epi32(row, _mm512_set1_epi32(g.top));
+  // Accumulators `k` steps down: the same wrapped sums the single steps make.
+  const __m512i x = _mm512_srai_epi32(_mm512_add_epi32(_mm512_set1_epi32(g.x), times(k, g.dx)), 16);
+  const __mmask16 left = crossed & _mm512_cmplt_epi32_mask(x, ends.left);
+  const __mmask16 right = crossed & _mm512_cmpge_epi32_mask(x, ends.right);
+  ends.left = _mm512_mask_mov_epi32(ends.left, left, x);
+  ends.right = _mm512_mask_mov_epi32(ends.right, right, x);
+  if constexpr (Textured) {
+    const __m512i u = _mm512_srai_epi32(_mm512_add_epi32(_mm512_set1_epi32(g.u), times(k, g.du)), 16);
+    const __m512i v = _mm512_srai_epi32(_mm512_add_epi32(_mm512_set1_epi32(g.v), times(k, g.dv)), 16);
+    ends.left_u = _mm512_mask_mov_epi32(ends.left_u, left, u);
+    ends.left_v = _mm512_mask_mov_epi32(ends.left_v, left, v);
+    ends.right_u = _mm512_mask_mov_epi32(ends.right_u, right, u);
+    ends.right_v = _mm512_mask_mov_epi32(ends.right_v, right, v);
+  }
+}
+
+// The low 16 bits of each lane, sign-extended.
+TK_AVX512 inline __m512i low16(__m512i a) { return _mm512_srai_epi32(_mm512_slli_epi32(a, 16), 16); }
+
+template <Kind K>
+TK_AVX512 void fill_triangle(FillState& f, uint8_t* target, const Source& src) {
+  constexpr bool TEXTURED = K != Kind::Flat;
+  int32_t first, last;
+  if (!raster::prepare(f, first, last)) return;
+  const FillVertex* c = f.fill_vertices;
+  // The walk's order: corner 0 to 1, 0 to 2, 1 to 2.
+  const Edge edges[3] = {edge<TEXTURED>(c[0], c[1]), edge<TEXTURED>(c[0], c[2]), edge<TEXTURED>(c[1], c[2])};
+  const __m512i clip_left = _mm512_set1_epi32(f.clip_left), clip_right = _mm512_set1_epi32(f.clip_right);
+  alignas(64) int32_t from[16], count[16], u0[16], v0[16], du[16], dv[16];
+  for (int32_t y = first; y <= last; y += 16) {
+    const __m512i row = _mm512_add_epi32(_mm512_set1_epi32(y), lanes());
+    const __mmask16 rows = first_lanes16(last - y + 1);
+    RowEnds ends{clip_right, clip_left, {}, {}, {}, {}};
+    if constexpr (TEXTURED) ends.left_u = ends.left_v = ends.right_u = ends.right_v = _mm512_setzero_si512();
+    for (const Edge& g : edges) cross<TEXTURED>(ends, g, row, rows);
+    const __m512i start = _mm512_max_epi32(ends.left, clip_left);
+    const __m512i n = _mm512_sub_epi32(_mm512_min_epi32(ends.right, clip_right), start);
+    uint32_t drawn = rows & _mm512_cmpgt_epi32_mask(n, _mm512_setzero_si512());
+    if (!drawn) continue;
+    _mm512_store_si512(from, start);
+    _mm512_store_si512(count, n);
+    if constexpr (TEXTURED) {
+      // Steps across the whole row, before the window cuts it.
+      const __m512i w = _mm512_sub_epi32(ends.right, ends.left);
+      const __mmask16 near = static_cast<__mmask16>(drawn) & _mm512_cmplt_epi32_mask(w, _mm512_set1_epi32(RECIPROCAL_COUNTS));
+      const __m512i step_u = divide_fixed(low16(_mm512_sub_epi32(ends.right_u, ends.left_u)), w, near);
+      const __m512i step_v = divide_fixed(low16(_mm512_sub_epi32(ends.right_v, ends.left_v)), w, near);
+      const __m512i skip = _mm512_sub_epi32(start, ends.left);
+      _mm512_store_si512(du, step_u);
+      _mm512_store_si512(dv, step_v);
+      _mm512_store_si512(u0, _mm512_add_epi32(_mm512_slli_epi32(ends.left_u, 16), _mm512_mullo_epi32(step_u, skip)));
+      _mm512_store_si512(v0, _mm512_add_epi32(_mm512_slli_epi32(ends.left_v, 16), _mm512_mullo_epi32(step_v, skip)));
+      if (const uint32_t wide = drawn & ~near) [[unlikely]] {
+        // Rows a thousand pixels wide and more, far outside the window.
+        alignas(64) int32_t left[16], right[16], lu[16], lv[16], ru[16], rv[16];
+        _mm512_store_si512(left, ends.left);
+        _mm512_store_si512(right, ends.right);
+        _mm512_store_si512(lu, ends.left_u);
+        _mm512_store_si512(lv, ends.left_v);
+        _mm512_store_si512(ru, ends.right_u);
+        _mm512_store_si512(rv, ends.right_v);
+        for (uint32_t m = wide; m; m &= m - 1) {
+          const int k = __builtin_ctz(m);
+          const raster::Ends e{left[k], right[k], static_cast<int16_t>(lu[k]), static_cast<int16_t>(lv[k]),
+                               static_cast<int16_t>(ru[k]), static_cast<int16_t>(rv[k])};
+          const raster::Span s = raster::textured_span(e, f.clip_left, f.clip_right);
+          u0[k] = s.u;
+          v0[k] = s.v;
+          du[k] = s.du;
+          dv[k] = s.dv;
+        }
+      }
+    }
+    do {
+      const int k = __builtin_ctz(drawn);
+      drawn &= drawn - 1;
+      draw_span<K>(target + (y + k) * FRAME_WIDTH + from[k], count[k], u0[k], v0[k], du[k], dv[k], src);
+    } while (drawn);
+  }
+}
+
+TK_AVX512 void textured(FillState& fill, uint8_t* target) {
+  fill_triangle<Kind::Plain>(fill, target, {fill.fill_texture, nullptr, 0, 0});
+}
+TK_AVX512 void keyed(FillState& fill, uint8_t* target) {
+  fill_triangle<Kind::Keyed>(fill, target, {fill.fill_texture, nullptr, 0, 0});
+}
+TK_AVX512 void faded(FillState& fill, uint8_t* target, uint8_t threshold) {
+  fill_triangle<Kind::Faded>(fill, target, {fill.fill_texture, nullptr, threshold, 0});
+}
+TK_AVX512 void blended(FillState& fill, uint8_t* target, const uint8_t* table) {
+  fill_triangle<Kind::Blended>(fill, target, {fill.fill_texture, table, 0, 0});
+}
+TK_AVX512 void flat(FillState& fill, uint8_t* target) {
+  fill_triangle<Kind::Flat>(fill, target, {nullptr, nullptr, 0, fill.fill_color});
+}
+
+}  // namespace
+
+const FillerKernels AVX512_FILLERS{textured, keyed, faded, blended, flat};
+
+}  // namespace tk
