@@ -2,7 +2,10 @@
 // and the front-face test.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "render/camera.h"
+#include "render/point_kernels.h"
 #include "render/trig.h"
 #include "support.h"
 
@@ -129,6 +132,50 @@ TEST_F(Trig, ProjectionOfPointsBehindAndFarOut) {
   EXPECT_EQ(p[3].y, 132);
   project_points(128, 1, v + 3, p);
   EXPECT_EQ(p[0].x, 192);
+}
+
+// Every instruction set's point loops give the plain loops' points, on
+// random points of every size (products and sums wrap), at every count up
+// to a few vectors and in place.
+TEST(PointKernels, EveryPathGivesThePlainPathsPoints) {
+  std::mt19937 random(5);
+  auto any = [&] {
+    const uint32_t kind = random() % 4;
+    return static_cast<int32_t>(kind == 0 ? random() : kind == 1 ? random() % 2001 - 1000 : random() % 200001 - 100000);
+  };
+  Matrix3 r;
+  int32_t t[3];
+  for (auto& row : r)
+    for (int32_t& e : row) e = static_cast<int32_t>(random() % 2049) - 1024;
+  for (int32_t& e : t) e = any();
+  r[2][2] = static_cast<int32_t>(random());  // and one that overflows
+  std::vector<Vec3i> points(53);
+  for (Vec3i& p : points) p = {any(), any(), any()};
+  const PointKernels& plain = *point_kernels(VectorPath::Scalar);
+  for (VectorPath path : ALL_VECTOR_PATHS) {
+    const PointKernels* k = point_kernels(path);
+    if (!k || k == &plain) continue;
+    SCOPED_TRACE(path_name(path));
+    for (int count : {1, 15, 16, 17, 53}) {
+      SCOPED_TRACE(count);
+      std::vector<Vec3i> expected(points.size(), Vec3i{7, 7, 7}), got = expected;
+      plain.transform(points.data(), expected.data(), count, r, t);
+      k->transform(points.data(), got.data(), count, r, t);
+      EXPECT_EQ(got, expected);
+      std::vector<Vec3i> in_place = points;
+      k->transform(in_place.data(), in_place.data(), count, r, t);
+      EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + count, in_place.begin()));
+      for (int32_t focal : {256, 120, 70000}) {
+        std::vector<ScreenPoint> want(points.size(), ScreenPoint{3, 3}), have = want;
+        plain.project(focal, count, points.data(), want.data());
+        k->project(focal, count, points.data(), have.data());
+        for (size_t i = 0; i < want.size(); ++i) {
+          ASSERT_EQ(have[i].x, want[i].x) << i;
+          ASSERT_EQ(have[i].y, want[i].y) << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(FrontFaces, CounterClockwiseOnScreenIsFront) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "render/point_kernels.h"
 #include "render/trig.h"
 
 namespace tk {
@@ -59,13 +60,23 @@ void transform_points(const TrigTables& trig, const Vec3i* src, Vec3i* dst, int1
   Matrix3 a;
   angle_matrix(trig, reduce_angle(ax), reduce_angle(ay), reduce_angle(az), a);
   const int32_t(&c)[3][3] = camera.matrix;
-  int32_t r[3][3];
+  Matrix3 r;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) r[i][j] = (c[i][0] * a[j][0] + c[i][1] * a[j][1] + c[i][2] * a[j][2]) >> 10;
   const int32_t ev[3] = {camera.eye_view.x, camera.eye_view.y, camera.eye_view.z};
   int32_t t[3];
   for (int i = 0; i < 3; ++i)
     t[i] = ((c[i][0] * cx + c[i][1] * cy + c[i][2] * cz - (r[i][0] * cx + r[i][1] * cy + r[i][2] * cz)) >> 10) - ev[i];
+  chosen_point_kernels().transform(src, dst, count, r, t);
+}
+
+void project_points(int32_t focal, int16_t count, const Vec3i* view, ScreenPoint* screen) {
+  if (count > 0) chosen_point_kernels().project(focal, count, view, screen);
+}
+
+namespace {
+
+void transform_plain(const Vec3i* src, Vec3i* dst, int count, const Matrix3& r, const int32_t (&t)[3]) {
   for (int k = 0; k < count; ++k) {
     const Vec3i v = src[k];
     dst[k].x = t[0] + ((r[0][0] * v.x + r[0][1] * v.y + r[0][2] * v.z) >> 10);
@@ -74,7 +85,7 @@ void transform_points(const TrigTables& trig, const Vec3i* src, Vec3i* dst, int1
   }
 }
 
-void project_points(int32_t focal, int16_t count, const Vec3i* view, ScreenPoint* screen) {
+void project_plain(int32_t focal, int count, const Vec3i* view, ScreenPoint* screen) {
   auto clamp = [](int32_t v) {
     return static_cast<int16_t>(v > PROJECT_CLAMP ? PROJECT_CLAMP : v < -PROJECT_CLAMP ? -PROJECT_CLAMP : v);
   };
@@ -83,6 +94,20 @@ void project_points(int32_t focal, int16_t count, const Vec3i* view, ScreenPoint
     screen[i].x = clamp(view[i].x * focal / z + 160);
     screen[i].y = clamp(view[i].y * focal / z + 100);
   }
+}
+
+}  // namespace
+
+const PointKernels SCALAR_POINTS{transform_plain, project_plain};
+
+const PointKernels* point_kernels(VectorPath path) {
+  if (!can_run(path)) return nullptr;
+  return path == VectorPath::Avx512 ? &AVX512_POINTS : &SCALAR_POINTS;
+}
+
+const PointKernels& chosen_point_kernels() {
+  static const PointKernels& chosen = *point_kernels(chosen_path());
+  return chosen;
 }
 
 void mark_front_faces(const Face* faces, const ScreenPoint* screen, uint8_t* visible, int16_t count) {

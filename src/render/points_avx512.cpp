@@ -1,0 +1,130 @@
+// The transform and the projection sixteen points at a time, on
+// processors with AVX-512.  Points come as x, y, z triples: three vectors
+// of sixteen are unwoven into one of each component, and woven back.
+// GCC 12's own AVX-512 headers start some results from deliberately
+// undefined registers and then warn about them.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+
+#include "render/camera.h"
+#include "render/point_kernels.h"
+
+namespace tk {
+namespace {
+
+using Lanes = std::array<int32_t, 16>;
+
+// Component c of sixteen triples in three vectors a, b, c: first from a and
+// b (the 32 words they hold), then the rest from c.
+struct Unweave {
+  Lanes from_ab, from_c;
+};
+constexpr Unweave unweave(int component) {
+  Unweave u{};
+  for (int k = 0; k < 16; ++k) {
+    const int word = 3 * k + component;
+    u.from_ab[k] = word < 32 ? word : 0;
+    u.from_c[k] = word < 32 ? k : 16 + word - 32;
+  }
+  return u;
+}
+constexpr Unweave UNWEAVE[3] = {unweave(0), unweave(1), unweave(2)};
+
+// Block b (words 16b to 16b + 15) of the triples from the x, y, z vectors:
+// first from x and y, then z.
+struct Weave {
+  Lanes from_xy, from_z;
+};
+constexpr Weave weave(int block) {
+  Weave w{};
+  for (int j = 0; j < 16; ++j) {
+    const int word = 16 * block + j, point = word / 3, component = word % 3;
+    w.from_xy[j] = component == 1 ? 16 + point : point;
+    w.from_z[j] = component == 2 ? 16 + point : j;
+  }
+  return w;
+}
+constexpr Weave WEAVE[3] = {weave(0), weave(1), weave(2)};
+
+TK_AVX512 inline __m512i lanes_of(const Lanes& l) { return _mm512_loadu_si512(l.data()); }
+
+TK_AVX512 inline __mmask16 first_lanes(int n) {
+  return static_cast<__mmask16>(_bzhi_u32(0xFFFF, static_cast<uint32_t>(std::clamp(n, 0, 16))));
+}
+
+// Up to sixteen points' components from `count` points at p.
+TK_AVX512 inline void load_points(const Vec3i* p, int count, __m512i (&xyz)[3]) {
+  const int32_t* words = &p->x;
+  const int n = 3 * count;
+  __m512i block[3];
+  for (int b = 0; b < 3; ++b) block[b] = _mm512_maskz_loadu_epi32(first_lanes(n - 16 * b), words + 16 * b);
+  for (int c = 0; c < 3; ++c)
+    xyz[c] = _mm512_permutex2var_epi32(_mm512_permutex2var_epi32(block[0], lanes_of(UNWEAVE[c].from_ab), block[1]),
+                                       lanes_of(UNWEAVE[c].from_c), block[2]);
+}
+
+TK_AVX512 inline void store_points(Vec3i* p, int count, const __m512i (&xyz)[3]) {
+  int32_t* words = &p->x;
+  const int n = 3 * count;
+  for (int b = 0; b < 3; ++b) {
+    const __m512i block = _mm512_permutex2var_epi32(
+        _mm512_permutex2var_epi32(xyz[0], lanes_of(WEAVE[b].from_xy), xyz[1]), lanes_of(WEAVE[b].from_z), xyz[2]);
+    _mm512_mask_storeu_epi32(words + 16 * b, first_lanes(n - 16 * b), block);
+  }
+}
+
+TK_AVX512 void transform(const Vec3i* src, Vec3i* dst, int count, const Matrix3& r, const int32_t (&t)[3]) {
+  for (int k = 0; k < count; k += 16) {
+    const int n = std::min(count - k, 16);
+    __m512i v[3], out[3];
+    load_points(src + k, n, v);
+    for (int i = 0; i < 3; ++i) {
+      __m512i sum = _mm512_mullo_epi32(_mm512_set1_epi32(r[i][0]), v[0]);
+      sum = _mm512_add_epi32(sum, _mm512_mullo_epi32(_mm512_set1_epi32(r[i][1]), v[1]));
+      sum = _mm512_add_epi32(sum, _mm512_mullo_epi32(_mm512_set1_epi32(r[i][2]), v[2]));
+      out[i] = _mm512_add_epi32(_mm512_set1_epi32(t[i]), _mm512_srai_epi32(sum, 10));
+    }
+    store_points(dst + k, n, out);
+  }
+}
+
+// a / b truncated, lane by lane, through double precision: a 32-bit
+// quotient's rounding error stays below the distance from the exact
+// quotient to the next whole number, so truncation gives the integer
+// division's result.
+TK_AVX512 inline __m512i divide(__m512i a, __m512i b) {
+  const __m256i low = _mm512_cvttpd_epi32(
+      _mm512_div_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(a)), _mm512_cvtepi32_pd(_mm512_castsi512_si256(b))));
+  const __m256i high = _mm512_cvttpd_epi32(_mm512_div_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(a, 1)),
+                                                         _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(b, 1))));
+  return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
+
+TK_AVX512 void project(int32_t focal, int count, const Vec3i* view, ScreenPoint* screen) {
+  const __m512i f = _mm512_set1_epi32(focal);
+  const __m512i lowest = _mm512_set1_epi32(-PROJECT_CLAMP), highest = _mm512_set1_epi32(PROJECT_CLAMP);
+  for (int k = 0; k < count; k += 16) {
+    const int n = std::min(count - k, 16);
+    __m512i v[3];
+    load_points(view + k, n, v);
+    const __m512i z = _mm512_max_epi32(v[2], _mm512_set1_epi32(1));
+    __m512i x = _mm512_add_epi32(divide(_mm512_mullo_epi32(v[0], f), z), _mm512_set1_epi32(160));
+    __m512i y = _mm512_add_epi32(divide(_mm512_mullo_epi32(v[1], f), z), _mm512_set1_epi32(100));
+    x = _mm512_min_epi32(_mm512_max_epi32(x, lowest), highest);
+    y = _mm512_min_epi32(_mm512_max_epi32(y, lowest), highest);
+    // A point is the two 16-bit values, x first.
+    const __m512i points = _mm512_or_si512(_mm512_and_si512(x, _mm512_set1_epi32(0xFFFF)), _mm512_slli_epi32(y, 16));
+    _mm512_mask_storeu_epi32(reinterpret_cast<int32_t*>(screen + k), first_lanes(n), points);
+  }
+}
+
+}  // namespace
+
+const PointKernels AVX512_POINTS{transform, project};
+
+}  // namespace tk
