@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "render/point_kernels.h"
+#include "render/geometry_kernels.h"
 #include "render/trig.h"
 
 namespace tk {
@@ -67,56 +67,15 @@ void transform_points(const TrigTables& trig, const Vec3i* src, Vec3i* dst, int1
   int32_t t[3];
   for (int i = 0; i < 3; ++i)
     t[i] = ((c[i][0] * cx + c[i][1] * cy + c[i][2] * cz - (r[i][0] * cx + r[i][1] * cy + r[i][2] * cz)) >> 10) - ev[i];
-  chosen_point_kernels().transform(src, dst, count, r, t);
+  chosen_geometry().transform(src, dst, count, r, t);
 }
 
 void project_points(int32_t focal, int16_t count, const Vec3i* view, ScreenPoint* screen) {
-  if (count > 0) chosen_point_kernels().project(focal, count, view, screen);
-}
-
-namespace {
-
-void transform_plain(const Vec3i* src, Vec3i* dst, int count, const Matrix3& r, const int32_t (&t)[3]) {
-  for (int k = 0; k < count; ++k) {
-    const Vec3i v = src[k];
-    dst[k].x = t[0] + ((r[0][0] * v.x + r[0][1] * v.y + r[0][2] * v.z) >> 10);
-    dst[k].y = t[1] + ((r[1][0] * v.x + r[1][1] * v.y + r[1][2] * v.z) >> 10);
-    dst[k].z = t[2] + ((r[2][0] * v.x + r[2][1] * v.y + r[2][2] * v.z) >> 10);
-  }
-}
-
-void project_plain(int32_t focal, int count, const Vec3i* view, ScreenPoint* screen) {
-  auto clamp = [](int32_t v) {
-    return static_cast<int16_t>(v > PROJECT_CLAMP ? PROJECT_CLAMP : v < -PROJECT_CLAMP ? -PROJECT_CLAMP : v);
-  };
-  for (int i = 0; i < count; ++i) {
-    const int32_t z = view[i].z <= 0 ? 1 : view[i].z;
-    screen[i].x = clamp(view[i].x * focal / z + 160);
-    screen[i].y = clamp(view[i].y * focal / z + 100);
-  }
-}
-
-}  // namespace
-
-const PointKernels SCALAR_POINTS{transform_plain, project_plain};
-
-const PointKernels* point_kernels(VectorPath path) {
-  if (!can_run(path)) return nullptr;
-  return path == VectorPath::Avx512 ? &AVX512_POINTS : &SCALAR_POINTS;
-}
-
-const PointKernels& chosen_point_kernels() {
-  static const PointKernels& chosen = *point_kernels(chosen_path());
-  return chosen;
+  if (count > 0) chosen_geometry().project(focal, count, view, screen);
 }
 
 void mark_front_faces(const Face* faces, const ScreenPoint* screen, uint8_t* visible, int16_t count) {
-  for (int i = 0; i < count; ++i) {
-    const ScreenPoint a = screen[faces[i].a], b = screen[faces[i].b], c = screen[faces[i].c];
-    const int16_t ux = static_cast<int16_t>(b.x - a.x), uy = static_cast<int16_t>(b.y - a.y);
-    const int16_t vx = static_cast<int16_t>(c.x - a.x), vy = static_cast<int16_t>(c.y - a.y);
-    visible[i] = (ux * vy - uy * vx) < 0 ? 1 : 0;
-  }
+  if (count > 0) chosen_geometry().mark_front(faces, screen, visible, count);
 }
 
 }  // namespace tk
