@@ -2,7 +2,10 @@
 // and the front-face test.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "render/camera.h"
+#include "render/geometry_kernels.h"
 #include "render/trig.h"
 #include "support.h"
 
@@ -129,6 +132,99 @@ TEST_F(Trig, ProjectionOfPointsBehindAndFarOut) {
   EXPECT_EQ(p[3].y, 132);
   project_points(128, 1, v + 3, p);
   EXPECT_EQ(p[0].x, 192);
+}
+
+// Every instruction set's point loops give the plain loops' points, on
+// random points of every size (products and sums wrap), at every count up
+// to a few vectors and in place.
+TEST(GeometryKernels, EveryPathGivesThePlainPathsPoints) {
+  std::mt19937 random(5);
+  auto any = [&] {
+    const uint32_t kind = random() % 4;
+    return static_cast<int32_t>(kind == 0 ? random() : kind == 1 ? random() % 2001 - 1000 : random() % 200001 - 100000);
+  };
+  Matrix3 r;
+  int32_t t[3];
+  for (auto& row : r)
+    for (int32_t& e : row) e = static_cast<int32_t>(random() % 2049) - 1024;
+  for (int32_t& e : t) e = any();
+  r[2][2] = static_cast<int32_t>(random());  // and one that overflows
+  std::vector<Vec3i> points(53);
+  for (Vec3i& p : points) p = {any(), any(), any()};
+  const GeometryKernels& plain = *geometry_kernels(VectorPath::Scalar);
+  for (VectorPath path : ALL_VECTOR_PATHS) {
+    const GeometryKernels* k = geometry_kernels(path);
+    if (!k || k == &plain) continue;
+    SCOPED_TRACE(path_name(path));
+    for (int count : {1, 15, 16, 17, 53}) {
+      SCOPED_TRACE(count);
+      std::vector<Vec3i> expected(points.size(), Vec3i{7, 7, 7}), got = expected;
+      plain.transform(points.data(), expected.data(), count, r, t);
+      k->transform(points.data(), got.data(), count, r, t);
+      EXPECT_EQ(got, expected);
+      std::vector<Vec3i> in_place = points;
+      k->transform(in_place.data(), in_place.data(), count, r, t);
+      EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + count, in_place.begin()));
+      for (int32_t focal : {256, 120, 70000}) {
+        std::vector<ScreenPoint> want(points.size(), ScreenPoint{3, 3}), have = want;
+        plain.project(focal, count, points.data(), want.data());
+        k->project(focal, count, points.data(), have.data());
+        for (size_t i = 0; i < want.size(); ++i) {
+          ASSERT_EQ(have[i].x, want[i].x) << i;
+          ASSERT_EQ(have[i].y, want[i].y) << i;
+        }
+      }
+    }
+  }
+}
+
+// The face loops of every instruction set against the plain ones: random
+// corners on random points, flags that are not only 0 and 1, depths whose
+// low 16 bits wrap, a backdrop's fixed key, and lists that fill up.
+TEST(GeometryKernels, EveryPathListsThePlainPathsFaces) {
+  std::mt19937 random(9);
+  constexpr int POINTS = 300, FACES = 77;
+  SceneObject o;
+  o.vertex_count = POINTS;
+  o.face_count = FACES;
+  o.faces.reset(new Face[FACES]);
+  o.face_visible.reset(new uint8_t[FACES]);
+  o.view_vertices.reset(new Vec3i[POINTS]);
+  std::vector<ScreenPoint> screen(POINTS);
+  for (ScreenPoint& p : screen) p = {static_cast<int16_t>(random()), static_cast<int16_t>(random())};
+  // Depths about the near limit of 1, some only in their low 16 bits.
+  const int32_t near[] = {0, 1, 2, 3, -1, 65536 + 1, 65536 + 2, -65536 + 2, 32767, 32768};
+  for (int i = 0; i < POINTS; ++i)
+    o.view_vertices[i] = {0, 0, random() % 3 ? static_cast<int32_t>(random() % 3000) : near[random() % 10]};
+  for (int k = 0; k < FACES; ++k)
+    o.faces[k] = {static_cast<uint16_t>(random() % POINTS), static_cast<uint16_t>(random() % POINTS),
+                  static_cast<uint16_t>(random() % POINTS)};
+  const GeometryKernels& plain = *geometry_kernels(VectorPath::Scalar);
+  for (VectorPath path : ALL_VECTOR_PATHS) {
+    const GeometryKernels* k = geometry_kernels(path);
+    if (!k || k == &plain) continue;
+    SCOPED_TRACE(path_name(path));
+    for (int count : {1, 16, 17, FACES}) {
+      std::vector<uint8_t> want(FACES, 9), have(FACES, 9);
+      plain.mark_front(o.faces.get(), screen.data(), want.data(), count);
+      k->mark_front(o.faces.get(), screen.data(), have.data(), count);
+      ASSERT_EQ(have, want) << count;
+    }
+    for (int i = 0; i < FACES; ++i) o.face_visible[i] = static_cast<uint8_t>(random() % 3);
+    for (uint8_t mode : {RENDER_TEXTURE, RENDER_BACKDROP})
+      for (int start : {0, DRAW_LIST_CAPACITY - 40, DRAW_LIST_CAPACITY - 3}) {
+        SCOPED_TRACE(start);
+        o.render_mode = mode;
+        std::vector<DrawEntry> want(DRAW_LIST_CAPACITY + 16, DrawEntry{-1, -1, -1}), have = want;
+        const int wanted = plain.list_faces(o, 123, want.data(), start);
+        ASSERT_EQ(k->list_faces(o, 123, have.data(), start), wanted);
+        for (int i = start; i < wanted; ++i) {
+          ASSERT_EQ(have[i].key, want[i].key) << i;
+          ASSERT_EQ(have[i].object, want[i].object) << i;
+          ASSERT_EQ(have[i].index, want[i].index) << i;
+        }
+      }
+  }
 }
 
 TEST(FrontFaces, CounterClockwiseOnScreenIsFront) {

@@ -33,7 +33,10 @@ void draw_scroll_background(uint8_t* target, const uint8_t* picture, int32_t col
   const int32_t last_start = PICTURE_BYTES - (199 * PICTURE_ROW + 320);
   const int32_t start = std::clamp(1280 + row_offset + column_offset, 0, last_start);
   const uint8_t* src = picture + start;
-  for (int row = 0; row < 200; ++row) std::memcpy(target + row * 320, src + row * PICTURE_ROW, 320);
+  // Rows of a fixed 320 bytes, copied in place of 200 calls to the
+  // library's copy, whose set-up costs as much as a short row.
+  for (int row = 0; row < 200; ++row)
+    for (int i = 0; i < 320; i += 16) std::memcpy(target + row * 320 + i, src + row * PICTURE_ROW + i, 16);
 }
 
 void draw_scroll_for_camera(uint8_t* target, const uint8_t* picture, const Camera& camera) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "render/geometry_kernels.h"
 #include "render/trig.h"
 
 namespace tk {
@@ -59,39 +60,22 @@ void transform_points(const TrigTables& trig, const Vec3i* src, Vec3i* dst, int1
   Matrix3 a;
   angle_matrix(trig, reduce_angle(ax), reduce_angle(ay), reduce_angle(az), a);
   const int32_t(&c)[3][3] = camera.matrix;
-  int32_t r[3][3];
+  Matrix3 r;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) r[i][j] = (c[i][0] * a[j][0] + c[i][1] * a[j][1] + c[i][2] * a[j][2]) >> 10;
   const int32_t ev[3] = {camera.eye_view.x, camera.eye_view.y, camera.eye_view.z};
   int32_t t[3];
   for (int i = 0; i < 3; ++i)
     t[i] = ((c[i][0] * cx + c[i][1] * cy + c[i][2] * cz - (r[i][0] * cx + r[i][1] * cy + r[i][2] * cz)) >> 10) - ev[i];
-  for (int k = 0; k < count; ++k) {
-    const Vec3i v = src[k];
-    dst[k].x = t[0] + ((r[0][0] * v.x + r[0][1] * v.y + r[0][2] * v.z) >> 10);
-    dst[k].y = t[1] + ((r[1][0] * v.x + r[1][1] * v.y + r[1][2] * v.z) >> 10);
-    dst[k].z = t[2] + ((r[2][0] * v.x + r[2][1] * v.y + r[2][2] * v.z) >> 10);
-  }
+  chosen_geometry().transform(src, dst, count, r, t);
 }
 
 void project_points(int32_t focal, int16_t count, const Vec3i* view, ScreenPoint* screen) {
-  auto clamp = [](int32_t v) {
-    return static_cast<int16_t>(v > PROJECT_CLAMP ? PROJECT_CLAMP : v < -PROJECT_CLAMP ? -PROJECT_CLAMP : v);
-  };
-  for (int i = 0; i < count; ++i) {
-    const int32_t z = view[i].z <= 0 ? 1 : view[i].z;
-    screen[i].x = clamp(view[i].x * focal / z + 160);
-    screen[i].y = clamp(view[i].y * focal / z + 100);
-  }
+  if (count > 0) chosen_geometry().project(focal, count, view, screen);
 }
 
 void mark_front_faces(const Face* faces, const ScreenPoint* screen, uint8_t* visible, int16_t count) {
-  for (int i = 0; i < count; ++i) {
-    const ScreenPoint a = screen[faces[i].a], b = screen[faces[i].b], c = screen[faces[i].c];
-    const int16_t ux = static_cast<int16_t>(b.x - a.x), uy = static_cast<int16_t>(b.y - a.y);
-    const int16_t vx = static_cast<int16_t>(c.x - a.x), vy = static_cast<int16_t>(c.y - a.y);
-    visible[i] = (ux * vy - uy * vx) < 0 ? 1 : 0;
-  }
+  if (count > 0) chosen_geometry().mark_front(faces, screen, visible, count);
 }
 
 }  // namespace tk

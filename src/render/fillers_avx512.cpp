@@ -57,6 +57,30 @@ TK_AVX512 inline __m512i divide_fixed(__m512i d, __m512i w, __mmask16 lanes_ok) 
   return _mm512_mask_sub_epi32(q, _mm512_cmplt_epi32_mask(d, zero), zero, q);
 }
 
+// Sixteen pixels' new bytes from their texture coordinates, for the lanes
+// in `drawn`; `below` holds the bytes they lie on (blended only).  The
+// lanes to write come back in `store`.
+template <Kind K>
+TK_AVX512 inline __m128i sixteen_pixels(__m512i uu, __m512i vv, __mmask16 drawn, __m128i below, const Source& src,
+                                        __mmask16& store) {
+  // The page index is the two bytes (v, u): (v >> 8) & 0xFF00 | (u >> 16) & 0xFF.
+  const __m512i texel = _mm512_ternarylogic_epi32(_mm512_srli_epi32(vv, 8), _mm512_srli_epi32(uu, 16),
+                                                  _mm512_set1_epi32(0xFF00), 0xE4);
+  const __m512i t = gather_bytes(src.page, texel, drawn);
+  store = drawn;
+  if constexpr (K == Kind::Keyed) store &= _mm512_test_epi32_mask(t, _mm512_set1_epi32(0xFF));
+  if constexpr (K == Kind::Faded) {
+    const __m512i mask = _mm512_and_si512(gather_bytes(src.page + PAGE_BYTES, texel, drawn), _mm512_set1_epi32(0xFF));
+    store &= _mm512_cmple_epu32_mask(mask, _mm512_set1_epi32(src.threshold));
+  }
+  if constexpr (K == Kind::Blended) {
+    const __m512i pair = _mm512_or_si512(_mm512_slli_epi32(_mm512_cvtepu8_epi32(below), 8),
+                                         _mm512_and_si512(t, _mm512_set1_epi32(0xFF)));
+    return _mm512_cvtepi32_epi8(gather_bytes(src.table, pair, drawn));
+  }
+  return _mm512_cvtepi32_epi8(t);
+}
+
 // The n pixels of one span from out, sixteen at a time.
 template <Kind K>
 TK_AVX512 inline void draw_span(uint8_t* out, int32_t n, int32_t u, int32_t v, int32_t du, int32_t dv,
@@ -70,29 +94,41 @@ TK_AVX512 inline void draw_span(uint8_t* out, int32_t n, int32_t u, int32_t v, i
   __m512i vv = _mm512_add_epi32(_mm512_set1_epi32(v), times(lanes(), dv));
   const __m512i du16 = _mm512_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(du) * 16u));
   const __m512i dv16 = _mm512_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(dv) * 16u));
-  const __m512i row_byte = _mm512_set1_epi32(0xFF00);
   for (int32_t i = 0; i < n; i += 16) {
     const __mmask16 inside = first_lanes16(n - i);
-    // The page index is the two bytes (v, u): (v >> 8) & 0xFF00 | (u >> 16) & 0xFF.
-    const __m512i texel =
-        _mm512_ternarylogic_epi32(_mm512_srli_epi32(vv, 8), _mm512_srli_epi32(uu, 16), row_byte, 0xE4);
-    const __m512i t = gather_bytes(src.page, texel, inside);
-    __mmask16 store = inside;
-    __m512i pixels = t;
-    if constexpr (K == Kind::Keyed) store &= _mm512_test_epi32_mask(t, _mm512_set1_epi32(0xFF));
-    if constexpr (K == Kind::Faded) {
-      const __m512i mask = _mm512_and_si512(gather_bytes(src.page + PAGE_BYTES, texel, inside), _mm512_set1_epi32(0xFF));
-      store &= _mm512_cmple_epu32_mask(mask, _mm512_set1_epi32(src.threshold));
-    }
-    if constexpr (K == Kind::Blended) {
-      const __m512i below = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(inside, out + i));
-      const __m512i pair = _mm512_or_si512(_mm512_slli_epi32(below, 8), _mm512_and_si512(t, _mm512_set1_epi32(0xFF)));
-      pixels = gather_bytes(src.table, pair, inside);
-    }
-    _mm_mask_storeu_epi8(out + i, store, _mm512_cvtepi32_epi8(pixels));
+    __m128i below = _mm_setzero_si128();
+    if constexpr (K == Kind::Blended) below = _mm_maskz_loadu_epi8(inside, out + i);
+    __mmask16 store;
+    const __m128i bytes = sixteen_pixels<K>(uu, vv, inside, below, src, store);
+    _mm_mask_storeu_epi8(out + i, store, bytes);
     uu = _mm512_add_epi32(uu, du16);
     vv = _mm512_add_epi32(vv, dv16);
   }
+}
+
+// Two spans of at most eight pixels each in one gather: the first in the
+// low eight lanes, the second in the high eight.  `b` is at least a row
+// into the frame, so eight bytes before it still lie inside.
+template <Kind K>
+TK_AVX512 inline void draw_two_short_spans(uint8_t* a, int32_t na, int32_t ua, int32_t va, int32_t dua, int32_t dva,
+                                           uint8_t* b, int32_t nb, int32_t ub, int32_t vb, int32_t dub, int32_t dvb,
+                                           const Source& src) {
+  constexpr __mmask16 SECOND = 0xFF00;
+  const __m512i along = _mm512_and_si512(lanes(), _mm512_set1_epi32(7));
+  const __m512i du = _mm512_mask_blend_epi32(SECOND, _mm512_set1_epi32(dua), _mm512_set1_epi32(dub));
+  const __m512i dv = _mm512_mask_blend_epi32(SECOND, _mm512_set1_epi32(dva), _mm512_set1_epi32(dvb));
+  const __m512i uu = _mm512_add_epi32(_mm512_mask_blend_epi32(SECOND, _mm512_set1_epi32(ua), _mm512_set1_epi32(ub)),
+                                      _mm512_mullo_epi32(along, du));
+  const __m512i vv = _mm512_add_epi32(_mm512_mask_blend_epi32(SECOND, _mm512_set1_epi32(va), _mm512_set1_epi32(vb)),
+                                      _mm512_mullo_epi32(along, dv));
+  const __mmask16 first = first_lanes16(na), second = static_cast<__mmask16>(first_lanes16(nb) << 8);
+  __m128i below = _mm_setzero_si128();
+  if constexpr (K == Kind::Blended)
+    below = _mm_or_si128(_mm_maskz_loadu_epi8(first, a), _mm_maskz_loadu_epi8(second, b - 8));
+  __mmask16 store;
+  const __m128i bytes = sixteen_pixels<K>(uu, vv, first | second, below, src, store);
+  _mm_mask_storeu_epi8(a, store & first, bytes);
+  _mm_mask_storeu_epi8(b - 8, store & second, bytes);
 }
 
 // An edge from corner s to corner e: the rows it crosses, its
@@ -196,7 +232,18 @@ TK_AVX512 void fill_triangle(FillState& f, uint8_t* target, const Source& src) {
     do {
       const int k = __builtin_ctz(drawn);
       drawn &= drawn - 1;
-      draw_span<K>(target + (y + k) * FRAME_WIDTH + from[k], count[k], u0[k], v0[k], du[k], dv[k], src);
+      uint8_t* out = target + (y + k) * FRAME_WIDTH + from[k];
+      if constexpr (TEXTURED) {
+        // Short rows go two to a gather.
+        if (count[k] <= 8 && drawn && count[__builtin_ctz(drawn)] <= 8) {
+          const int j = __builtin_ctz(drawn);
+          drawn &= drawn - 1;
+          draw_two_short_spans<K>(out, count[k], u0[k], v0[k], du[k], dv[k], target + (y + j) * FRAME_WIDTH + from[j],
+                                  count[j], u0[j], v0[j], du[j], dv[j], src);
+          continue;
+        }
+      }
+      draw_span<K>(out, count[k], u0[k], v0[k], du[k], dv[k], src);
     } while (drawn);
   }
 }

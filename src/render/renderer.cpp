@@ -6,6 +6,7 @@
 #include "core/frame.h"
 #include "render/camera.h"
 #include "render/fillers.h"
+#include "render/geometry_kernels.h"
 
 namespace tk {
 namespace {
@@ -135,17 +136,7 @@ void build_draw_list(const SceneModel& s, DrawList& draw, DrawEntry* scratch) {
     const SceneObject& o = s.objects[j];
     if (!o.on_screen) continue;
     if (!per_vertex(o.render_mode)) {
-      for (int k = 0; k < static_cast<int16_t>(o.face_count); ++k) {
-        if (o.face_visible[k] != 1) continue;
-        const Face& f = o.faces[k];
-        const int32_t za = low16(o.view_vertices[f.a].z);
-        const int32_t zb = low16(o.view_vertices[f.b].z);
-        const int32_t zc = low16(o.view_vertices[f.c].z);
-        if (za <= 1 || zb <= 1 || zc <= 1) continue;  // no near-plane clipping
-        if (count == DRAW_LIST_CAPACITY) break;
-        const int32_t sum = o.render_mode == RENDER_BACKDROP ? BACKDROP_KEY : za + zb + zc;
-        list[count++] = {sum >> 2, static_cast<int16_t>(j), static_cast<int16_t>(k)};
-      }
+      count = chosen_geometry().list_faces(o, static_cast<int16_t>(j), list, count);
     } else {
       for (int k = 0; k < static_cast<int16_t>(o.vertex_count); ++k) {
         if (count == DRAW_LIST_CAPACITY) break;
