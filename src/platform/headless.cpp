@@ -88,9 +88,6 @@ void HeadlessPlatform::detach_output(AudioOut* out) {
   outputs_.erase(std::remove(outputs_.begin(), outputs_.end(), out), outputs_.end());
 }
 
-void HeadlessPlatform::pump_outputs() {
-  for (AudioOut* out : outputs_) out->pump();
-}
 
 void HeadlessPlatform::take_port_keys() {
   while (!port_keys_.empty() && port_keys_.front().micros <= micros_) {
@@ -98,7 +95,7 @@ void HeadlessPlatform::take_port_keys() {
     port_keys_.pop_front();
     // The sound up to the pause is the music's; what the pause lasts is
     // silence, so the outputs catch up on each side of it.
-    if (key == PortKey::Pause) pump_outputs();
+    if (key == PortKey::Pause) pump_audio();
     handle_port_key(key);
     if (!paused()) continue;
     // The show stands still while paused: time passes to the next port
@@ -106,7 +103,7 @@ void HeadlessPlatform::take_port_keys() {
     if (!port_keys_.empty()) micros_ = std::max(micros_, port_keys_.front().micros);
     const bool resumes = !port_keys_.empty() && port_keys_.front().key == PortKey::Pause;
     if (resumes) port_keys_.pop_front();
-    pump_outputs();
+    pump_audio();
     handle_port_key(PortKey::Pause);
   }
 }
@@ -167,7 +164,9 @@ void HeadlessPlatform::wait_retrace() {
   ++retrace_waits_;
 }
 
-void HeadlessPlatform::pump_audio() { pump_outputs(); }
+void HeadlessPlatform::pump_audio() {
+  for (AudioOut* out : outputs_) out->pump();
+}
 
 std::unique_ptr<AudioOut> HeadlessPlatform::open_audio(const AudioRequest& request, AudioSource& source,
                                                        std::string&) {

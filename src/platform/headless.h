@@ -76,7 +76,7 @@ class HeadlessPlatform : public Platform {
   };
   // Called with every block, in order.
   std::function<void(const AudioBlock& block)> on_audio;
-  // Renders the open audio output up to now, as far as a listener has
+  // Renders the open audio outputs up to now, as far as a listener has
   // heard it; what the program reads from the music does not change.
   void pump_audio();
   bool audio_open() const { return !outputs_.empty(); }
@@ -96,7 +96,6 @@ class HeadlessPlatform : public Platform {
   };
   std::deque<PortPress> port_keys_;
   std::vector<AudioOut*> outputs_;
-  void pump_outputs();
   void take_port_keys();
   uint64_t frames_shown_ = 0;
   uint64_t palette_uploads_ = 0;

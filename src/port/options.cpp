@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 namespace tk::port {
-namespace {
 
 bool whole_number(const std::string& text, long low, long high, int& out) {
   if (text.empty()) return false;
@@ -19,8 +18,6 @@ bool size_value(const std::string& text, int& width, int& height) {
   if (x == std::string::npos) return false;
   return whole_number(text.substr(0, x), 64, 16384, width) && whole_number(text.substr(x + 1), 48, 16384, height);
 }
-
-}  // namespace
 
 const char* const OPTIONS_HELP =
     "  --fullscreen        start in full screen (F11 or Alt+Enter switches)\n"

@@ -28,6 +28,11 @@ struct Parsed {
 // Parses the words after the program's name.
 Parsed parse_options(const std::vector<std::string>& words);
 
+// A decimal number from low to high, the whole text.
+bool whole_number(const std::string& text, long low, long high, int& out);
+// A window size "WIDTHxHEIGHT".
+bool size_value(const std::string& text, int& width, int& height);
+
 // The help text of the options common to the programs.
 extern const char* const OPTIONS_HELP;
 

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "port/options.h"
+
 namespace tk::port {
 namespace {
 
@@ -18,15 +20,6 @@ std::string trim(const std::string& s) {
   if (a == std::string::npos) return "";
   const size_t b = s.find_last_not_of(" \t\r");
   return s.substr(a, b - a + 1);
-}
-
-bool number(const std::string& text, long low, long high, int& out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (*end != '\0' || v < low || v > high) return false;
-  out = static_cast<int>(v);
-  return true;
 }
 
 bool make_folders(const std::string& path) {
@@ -68,18 +61,16 @@ Settings load_settings(const std::string& path, std::string& problem) {
       read.device = value;
       device = true;
     } else if (ok && key == "rate") {
-      ok = number(value, 8000, 96000, read.rate);
+      ok = whole_number(value, 8000, 96000, read.rate);
       rate = true;
     } else if (ok && key == "channels") {
-      ok = number(value, 1, 2, read.channels);
+      ok = whole_number(value, 1, 2, read.channels);
       channels = true;
     } else if (ok && key == "fullscreen") {
       ok = value == "yes" || value == "no";
       read.fullscreen = value == "yes";
     } else if (ok && key == "window") {
-      const size_t x = value.find('x');
-      ok = x != std::string::npos && number(value.substr(0, x), 64, 16384, read.window_width) &&
-           number(value.substr(x + 1), 48, 16384, read.window_height);
+      ok = size_value(value, read.window_width, read.window_height);
     } else {
       ok = false;
     }

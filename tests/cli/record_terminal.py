@@ -5,10 +5,10 @@ frame, closes the file and ends with status 130 and a note of what it holds.
 Arguments: the folder of the binaries and the generated show's folder."""
 import os
 import pty
-import select
 import sys
 import tempfile
-import time
+
+from pty_reader import read_for
 
 binary = os.path.join(sys.argv[1], "thekrova-record")
 show = sys.argv[2]
@@ -22,30 +22,14 @@ if pid == 0:
     os.execve(binary, args, dict(os.environ, TERM="xterm"))
 
 
-def read_until(seconds, wanted=None):
-    out = b""
-    end = time.time() + seconds
-    while time.time() < end and (wanted is None or wanted not in out):
-        ready, _, _ = select.select([fd], [], [], 0.1)
-        if ready:
-            try:
-                chunk = os.read(fd, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            out += chunk
-    return out
-
-
-screen = read_until(60, b" left")
-screen += read_until(1.5)
+screen = read_for(fd, 60, b" left")
+screen += read_for(fd, 1.5)
 line = screen.split(b"\r")[-1]
 fail = []
 if not (b"%" in line and b" fps" in line and b" left" in line):
     fail.append("no progress line with share, speed and time left: %r" % screen[-300:])
 os.write(fd, b"\x03")
-rest = read_until(30)
+rest = read_for(fd, 30)
 _, status = os.waitpid(pid, 0)
 code = os.waitstatus_to_exitcode(status)
 if code != 130:

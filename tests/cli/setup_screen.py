@@ -5,10 +5,10 @@ remembered and the next start asks nothing; --setup asks again.
 Arguments: the binaries' folder and the generated show's."""
 import os
 import pty
-import select
 import sys
 import tempfile
-import time
+
+from pty_reader import read_for
 
 binary = os.path.join(os.path.abspath(sys.argv[1]), "thekrova")
 show = os.path.abspath(sys.argv[2])
@@ -22,22 +22,6 @@ def start(folder, *args):
         os.chdir(folder)
         os.execve(binary, [binary, *args], env)
     return pid, fd
-
-
-def read_for(fd, seconds):
-    out = b""
-    end = time.time() + seconds
-    while time.time() < end:
-        ready, _, _ = select.select([fd], [], [], 0.05)
-        if ready:
-            try:
-                chunk = os.read(fd, 65536)
-            except OSError:
-                break
-            if not chunk:
-                break
-            out += chunk
-    return out
 
 
 def finish(pid):

@@ -6,32 +6,16 @@ mode on, the alternate screen left, the cursor visible, and the prompt on a
 fresh line.  Arguments: the binaries' folder and the generated show's."""
 import os
 import pty
-import select
 import signal
 import sys
 import tempfile
 import termios
-import time
+
+from pty_reader import read_for
 
 bin_dir, show_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", TERM="xterm",
            XDG_CONFIG_HOME=tempfile.mkdtemp())
-
-
-def read_for(fd, seconds):
-    out = b""
-    end = time.time() + seconds
-    while time.time() < end:
-        ready, _, _ = select.select([fd], [], [], 0.05)
-        if ready:
-            try:
-                chunk = os.read(fd, 65536)
-            except OSError:
-                break
-            if not chunk:
-                break
-            out += chunk
-    return out
 
 
 def run(argv, start_keys, how, expect):

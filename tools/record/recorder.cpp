@@ -148,8 +148,7 @@ int Recorder::run(std::string& error) {
   platform.on_frame = [&](const uint8_t* screen, const uint8_t* palette) {
     const int step = step_now();
     if (m.hashes)
-      std::fprintf(m.hashes, "%llu %u %d %016llx\n", static_cast<unsigned long long>(frame), platform.clock(), step,
-                   static_cast<unsigned long long>(frame_hash(screen, palette)));
+      std::fputs(hash_line(frame, platform.clock(), step, screen, palette).c_str(), m.hashes);
     if (!o_.png_dir.empty() && frame % static_cast<uint64_t>(o_.every) == 0) {
       char name[32];
       std::snprintf(name, sizeof name, "/frame%06llu.png", static_cast<unsigned long long>(frame));
