@@ -1,6 +1,7 @@
 // The span fillers and the dot plotter.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "reference_fillers.h"
@@ -181,6 +182,15 @@ TEST(FixedDivide, EqualsTheDivisionForEveryNumeratorAndSmallCount) {
   for (int32_t n : {1024, 4097, 65535}) EXPECT_EQ(fixed_divide(-32768, n), -32768 * 65536 / n);
 }
 
+// Mostly between low and high, some anywhere in 16 bits and some a few
+// thousand out.
+int16_t random_coordinate(std::mt19937& random, int low, int high) {
+  const uint32_t kind = random() % 16;
+  if (kind == 0) return static_cast<int16_t>(random());
+  if (kind == 1) return static_cast<int16_t>(static_cast<int>(random() % 4000) - 2000);
+  return static_cast<int16_t>(low + static_cast<int>(random() % static_cast<uint32_t>(high - low)));
+}
+
 // Random triangles, mostly about the screen, some far outside it and some
 // with coordinates near the 16-bit limits, through every filler of every
 // instruction set this processor runs and both clip windows the engine
@@ -189,12 +199,7 @@ TEST_F(Fill, EveryFillerDrawsWhatTheDefinitionDraws) {
   std::mt19937 random(77);
   for (auto& p : pages) p = static_cast<uint8_t>(random() % 4 ? random() : 0);
   for (auto& t : table) t = static_cast<uint8_t>(random());
-  auto coordinate = [&](int low, int high) {
-    const uint32_t kind = random() % 16;
-    if (kind == 0) return static_cast<int16_t>(random());
-    if (kind == 1) return static_cast<int16_t>(static_cast<int>(random() % 4000) - 2000);
-    return static_cast<int16_t>(low + static_cast<int>(random() % static_cast<uint32_t>(high - low)));
-  };
+  auto coordinate = [&](int low, int high) { return random_coordinate(random, low, high); };
   using Draw = void (*)(const FillerKernels&, FillState&, uint8_t*, const uint8_t*);
   using Pixel = void (*)(uint8_t&, const uint8_t*, uint32_t, const uint8_t*);
   struct Filler {
@@ -240,6 +245,59 @@ TEST_F(Fill, EveryFillerDrawsWhatTheDefinitionDraws) {
               << "triangle " << n << ", pixel " << (differ.first - drawn.begin()) << ": " << int{*differ.first}
               << " instead of " << int{*differ.second};
         }
+      }
+    }
+  }
+}
+
+// Batches of every length, of all the fillers mixed, small triangles
+// mostly, as a scene's draw list hands them over: each path's batch draws
+// what the triangles draw one by one and leaves the same state.
+TEST_F(Fill, ABatchDrawsWhatItsTrianglesDrawOneByOne) {
+  std::mt19937 random(78);
+  for (auto& p : pages) p = static_cast<uint8_t>(random() % 4 ? random() : 0);
+  for (auto& t : table) t = static_cast<uint8_t>(random());
+  const FillTables tables{100, table.data()};
+  for (VectorPath path : ALL_VECTOR_PATHS) {
+    const FillerKernels* kernels = filler_kernels(path);
+    if (!kernels) continue;
+    for (const bool magnifier : {false, true}) {
+      SCOPED_TRACE(std::string(path_name(path)) + (magnifier ? ", magnifier's window" : ""));
+      FillState expected_state, drawn_state;
+      if (magnifier) set_clip_window(expected_state, 0, 180, 0, 255);
+      drawn_state = expected_state;
+      std::vector<uint8_t> expected(64000);
+      for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<uint8_t>(i * 13);
+      std::vector<uint8_t> drawn = expected;
+      FillBatch batch;
+      for (int n = 0; n < 300; ++n) {
+        batch.count = 0;
+        const int count = n < FillBatch::CAPACITY ? n + 1 : 1 + static_cast<int>(random() % FillBatch::CAPACITY);
+        for (int i = 0; i < count; ++i) {
+          const int16_t x = random_coordinate(random, -20, 340), y = random_coordinate(random, -20, 220);
+          const int size = random() % 8 ? 12 : 200;
+          FillVertex corners[3];
+          // Now and then a corner far away, for rows and spans a thousand long.
+          for (FillVertex& v : corners)
+            v = random() % 8 ? FillVertex{static_cast<int16_t>(x + static_cast<int>(random() % size)),
+                                          static_cast<int16_t>(y + static_cast<int>(random() % size)), 0, 0}
+                             : FillVertex{random_coordinate(random, -60, 380), random_coordinate(random, -40, 240), 0, 0};
+          for (FillVertex& v : corners) {
+            v.u = random_coordinate(random, -300, 600);
+            v.v = random_coordinate(random, -300, 600);
+          }
+          batch.add(static_cast<FillKind>(random() % 5), corners, pages.data(), static_cast<uint8_t>(random()));
+        }
+        fill_one_by_one(SCALAR_FILLERS, expected_state, expected.data(), batch, tables);
+        kernels->batch(drawn_state, drawn.data(), batch, tables);
+        const auto differ = std::mismatch(drawn.begin(), drawn.end(), expected.begin());
+        ASSERT_TRUE(differ.first == drawn.end()) << "batch " << n << ", pixel " << (differ.first - drawn.begin());
+        ASSERT_EQ(std::memcmp(drawn_state.fill_vertices, expected_state.fill_vertices, sizeof(FillVertex) * 3), 0)
+            << "batch " << n;
+        ASSERT_EQ(drawn_state.fill_texture, expected_state.fill_texture);
+        ASSERT_EQ(drawn_state.fill_color, expected_state.fill_color);
+        ASSERT_EQ(drawn_state.span_first_row, expected_state.span_first_row) << "batch " << n;
+        ASSERT_EQ(drawn_state.span_last_row, expected_state.span_last_row) << "batch " << n;
       }
     }
   }

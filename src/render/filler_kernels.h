@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/vector_path.h"
+#include "render/fill_batch.h"
 #include "render/fill_state.h"
 
 namespace tk {
@@ -15,7 +16,12 @@ struct FillerKernels {
   void (*faded)(FillState& fill, uint8_t* target, uint8_t threshold);
   void (*blended)(FillState& fill, uint8_t* target, const uint8_t* transparency);
   void (*flat)(FillState& fill, uint8_t* target);
+  void (*batch)(FillState& fill, uint8_t* target, const FillBatch& batch, const FillTables& tables);
 };
+
+// A batch drawn a triangle at a time through the set's own fillers.
+void fill_one_by_one(const FillerKernels& kernels, FillState& fill, uint8_t* target, const FillBatch& batch,
+                     const FillTables& tables);
 
 extern const FillerKernels SCALAR_FILLERS;
 extern const FillerKernels AVX512_FILLERS;

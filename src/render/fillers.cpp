@@ -19,6 +19,10 @@ void fill_textured_blended(FillState& fill, uint8_t* target, const uint8_t* tabl
 
 void fill_flat(FillState& fill, uint8_t* target) { chosen_fillers().flat(fill, target); }
 
+void fill_batch(FillState& fill, uint8_t* target, const FillBatch& batch, const FillTables& tables) {
+  chosen_fillers().batch(fill, target, batch, tables);
+}
+
 void plot_dot(uint8_t* target, int16_t x, int16_t y, uint8_t colour) {
   if (static_cast<uint16_t>(y) > 198 || static_cast<uint16_t>(x) > 318) return;
   uint8_t* p = target + y * FRAME_WIDTH + x;

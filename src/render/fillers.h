@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "render/fill_batch.h"
 #include "render/fill_state.h"
 
 namespace tk {
@@ -17,6 +18,8 @@ void fill_textured_faded(FillState& fill, uint8_t* target, uint8_t threshold);
 // Each pixel becomes the transparency table's entry for (pixel, texel).
 void fill_textured_blended(FillState& fill, uint8_t* target, const uint8_t* transparency);
 void fill_flat(FillState& fill, uint8_t* target);
+// The batch's triangles in order, each through its own filler.
+void fill_batch(FillState& fill, uint8_t* target, const FillBatch& batch, const FillTables& tables);
 // A 2x2 dot at (x, y); ignores the clip window.
 void plot_dot(uint8_t* target, int16_t x, int16_t y, uint8_t colour);
 

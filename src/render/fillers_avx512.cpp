@@ -41,14 +41,30 @@ TK_AVX512 inline __mmask64 first_lanes64(int32_t n) {
 
 TK_AVX512 inline __m512i times(__m512i a, int32_t b) { return _mm512_mullo_epi32(a, _mm512_set1_epi32(b)); }
 
+// Entries 0 to 63 of a reciprocal table, from four registers: the bit of
+// 32 picks the pair, the low five bits the entry within it.
+TK_AVX512 inline __m512i first_64(const uint32_t* table, __m512i w) {
+  const __m512i low = _mm512_permutex2var_epi32(_mm512_loadu_si512(table), w, _mm512_loadu_si512(table + 16));
+  const __m512i high = _mm512_permutex2var_epi32(_mm512_loadu_si512(table + 32), w, _mm512_loadu_si512(table + 48));
+  return _mm512_mask_blend_epi32(_mm512_test_epi32_mask(w, _mm512_set1_epi32(32)), low, high);
+}
+
 // (d * 65536) / w truncated, lane by lane, for 16-bit d, where `lanes`
 // holds 1 <= w < RECIPROCAL_COUNTS: |d| times the reciprocal, high half
 // and low half apart, as fixed_divide takes it in one 64-bit product.
+// Rows under 64 pixels, nearly all of them, read the reciprocals from
+// registers.
 TK_AVX512 inline __m512i divide_fixed(__m512i d, __m512i w, __mmask16 lanes_ok) {
   const __m512i zero = _mm512_setzero_si512();
   const __m512i a = _mm512_abs_epi32(d);
-  const __m512i high = _mm512_mask_i32gather_epi32(zero, lanes_ok, w, FIXED_RECIPROCALS_HIGH.data(), 4);
-  const __m512i low = _mm512_mask_i32gather_epi32(zero, lanes_ok, w, FIXED_RECIPROCALS_LOW.data(), 4);
+  __m512i high, low;
+  if (_mm512_mask_cmpge_epu32_mask(lanes_ok, w, _mm512_set1_epi32(64)) == 0) {
+    high = first_64(FIXED_RECIPROCALS_HIGH.data(), w);
+    low = first_64(FIXED_RECIPROCALS_LOW.data(), w);
+  } else {
+    high = _mm512_mask_i32gather_epi32(zero, lanes_ok, w, FIXED_RECIPROCALS_HIGH.data(), 4);
+    low = _mm512_mask_i32gather_epi32(zero, lanes_ok, w, FIXED_RECIPROCALS_LOW.data(), 4);
+  }
   // (a x low) >> 32 for even lanes and odd lanes, each a 64-bit product.
   const __m512i even = _mm512_srli_epi64(_mm512_mul_epu32(a, low), 32);
   const __m512i odd = _mm512_mul_epu32(_mm512_srli_epi64(a, 32), _mm512_srli_epi64(low, 32));
@@ -175,14 +191,12 @@ TK_AVX512 inline void cross(RowEnds& ends, const Edge& g, __m512i row, __mmask16
 // The low 16 bits of each lane, sign-extended.
 TK_AVX512 inline __m512i low16(__m512i a) { return _mm512_srai_epi32(_mm512_slli_epi32(a, 16), 16); }
 
+// The rows `first` to `last` of a triangle whose edges, in the walk's
+// order, are set up.
 template <Kind K>
-TK_AVX512 void fill_triangle(FillState& f, uint8_t* target, const Source& src) {
+TK_AVX512 void draw_rows(const Edge (&edges)[3], int32_t first, int32_t last, const FillState& f, uint8_t* target,
+                         const Source& src) {
   constexpr bool TEXTURED = K != Kind::Flat;
-  int32_t first, last;
-  if (!raster::prepare(f, first, last)) return;
-  const FillVertex* c = f.fill_vertices;
-  // The walk's order: corner 0 to 1, 0 to 2, 1 to 2.
-  const Edge edges[3] = {edge<TEXTURED>(c[0], c[1]), edge<TEXTURED>(c[0], c[2]), edge<TEXTURED>(c[1], c[2])};
   const __m512i clip_left = _mm512_set1_epi32(f.clip_left), clip_right = _mm512_set1_epi32(f.clip_right);
   alignas(64) int32_t from[16], count[16], u0[16], v0[16], du[16], dv[16];
   for (int32_t y = first; y <= last; y += 16) {
@@ -229,23 +243,168 @@ TK_AVX512 void fill_triangle(FillState& f, uint8_t* target, const Source& src) {
         }
       }
     }
-    do {
-      const int k = __builtin_ctz(drawn);
-      drawn &= drawn - 1;
-      uint8_t* out = target + (y + k) * FRAME_WIDTH + from[k];
-      if constexpr (TEXTURED) {
-        // Short rows go two to a gather.
-        if (count[k] <= 8 && drawn && count[__builtin_ctz(drawn)] <= 8) {
-          const int j = __builtin_ctz(drawn);
-          drawn &= drawn - 1;
-          draw_two_short_spans<K>(out, count[k], u0[k], v0[k], du[k], dv[k], target + (y + j) * FRAME_WIDTH + from[j],
-                                  count[j], u0[j], v0[j], du[j], dv[j], src);
-          continue;
-        }
+    if constexpr (TEXTURED) {
+      // Rows of at most eight pixels go two to a gather, in a loop that
+      // knows its length beforehand; the others one at a time.  Rows of
+      // one triangle never share a pixel, so their order is free.
+      const __mmask16 short_rows = static_cast<__mmask16>(drawn) & _mm512_cmple_epi32_mask(n, _mm512_set1_epi32(8));
+      alignas(64) int32_t order[16];
+      _mm512_store_si512(order, _mm512_maskz_compress_epi32(short_rows, lanes()));
+      const int shorts = __builtin_popcount(short_rows);
+      for (int j = 0; j < shorts; j += 2) {
+        const int k = order[j], l = order[j + 1];
+        uint8_t* a = target + (y + k) * FRAME_WIDTH + from[k];
+        // Without a second row, the high lanes write nothing.
+        const bool pair = j + 1 < shorts;
+        uint8_t* b = pair ? target + (y + l) * FRAME_WIDTH + from[l] : a + 8;
+        draw_two_short_spans<K>(a, count[k], u0[k], v0[k], du[k], dv[k], b, pair ? count[l] : 0, u0[l], v0[l], du[l],
+                                dv[l], src);
       }
-      draw_span<K>(out, count[k], u0[k], v0[k], du[k], dv[k], src);
-    } while (drawn);
+      drawn &= ~uint32_t{short_rows};
+    }
+    for (; drawn; drawn &= drawn - 1) {
+      const int k = __builtin_ctz(drawn);
+      draw_span<K>(target + (y + k) * FRAME_WIDTH + from[k], count[k], u0[k], v0[k], du[k], dv[k], src);
+    }
   }
+}
+
+template <Kind K>
+TK_AVX512 void fill_triangle(FillState& f, uint8_t* target, const Source& src) {
+  constexpr bool TEXTURED = K != Kind::Flat;
+  int32_t first, last;
+  if (!raster::prepare(f, first, last)) return;
+  const FillVertex* c = f.fill_vertices;
+  // The walk's order: corner 0 to 1, 0 to 2, 1 to 2.
+  const Edge edges[3] = {edge<TEXTURED>(c[0], c[1]), edge<TEXTURED>(c[0], c[2]), edge<TEXTURED>(c[1], c[2])};
+  draw_rows<K>(edges, first, last, f, target, src);
+}
+
+// Sixteen triangles of a batch as prepare and edge() leave them, a
+// triangle to a lane.
+struct SetUp {
+  uint32_t drawn;   // triangles with rows to draw
+  uint32_t placed;  // triangles inside the window, which set the span rows
+  alignas(64) int32_t first[16], last[16], span_first[16], span_last[16];
+  alignas(64) int32_t top[3][16], bottom[3][16], x[3][16], u[3][16], v[3][16], dx[3][16], du[3][16], dv[3][16];
+};
+
+// (d * 65536) / dy for 16-bit d, as the edges step: d * 65536 itself
+// where dy is 0; dy is at most 65535.  Only the lanes in `lanes_in` count.
+TK_AVX512 inline __m512i edge_step(__m512i d, __m512i dy, __mmask16 lanes_in) {
+  const __mmask16 flat = _mm512_cmpeq_epi32_mask(dy, _mm512_setzero_si512());
+  const __mmask16 far = lanes_in & _mm512_cmpge_epi32_mask(dy, _mm512_set1_epi32(RECIPROCAL_COUNTS));
+  __m512i q = divide_fixed(d, dy, lanes_in & ~flat & ~far);
+  q = _mm512_mask_mov_epi32(q, flat, _mm512_slli_epi32(d, 16));
+  if (far) [[unlikely]] {
+    alignas(64) int32_t quotient[16], numerator[16], count[16];
+    _mm512_store_si512(quotient, q);
+    _mm512_store_si512(numerator, d);
+    _mm512_store_si512(count, dy);
+    for (uint32_t m = far; m; m &= m - 1) {
+      const int k = __builtin_ctz(m);
+      quotient[k] = fixed_divide(numerator[k], count[k]);
+    }
+    q = _mm512_load_si512(quotient);
+  }
+  return q;
+}
+
+TK_AVX512 inline __m512i widen(const int16_t* p) {
+  return _mm512_cvtepi16_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+// Corners i and j of each lane exchanged where i lies lower.
+TK_AVX512 inline void exchange(__m512i (&x)[3], __m512i (&y)[3], __m512i (&u)[3], __m512i (&v)[3], int i, int j) {
+  const __mmask16 m = _mm512_cmpgt_epi32_mask(y[i], y[j]);
+  for (__m512i* field : {x, y, u, v}) {
+    const __m512i a = field[i];
+    field[i] = _mm512_mask_mov_epi32(field[i], m, field[j]);
+    field[j] = _mm512_mask_mov_epi32(field[j], m, a);
+  }
+}
+
+// Triangles at..at+15 of the batch, those in `lanes_in` present.
+TK_AVX512 void set_up(const FillBatch& b, int at, __mmask16 lanes_in, const FillState& f, SetUp& s) {
+  __m512i x[3], y[3], u[3], v[3];
+  for (int c = 0; c < 3; ++c)
+    x[c] = widen(b.x[c] + at), y[c] = widen(b.y[c] + at), u[c] = widen(b.u[c] + at), v[c] = widen(b.v[c] + at);
+  const __m512i max_x = _mm512_max_epi32(_mm512_max_epi32(x[0], x[1]), x[2]);
+  const __m512i min_x = _mm512_min_epi32(_mm512_min_epi32(x[0], x[1]), x[2]);
+  const __mmask16 across = lanes_in & _mm512_cmpgt_epi32_mask(max_x, _mm512_set1_epi32(f.clip_left)) &
+                           _mm512_cmple_epi32_mask(min_x, _mm512_set1_epi32(f.clip_right));
+  // prepare's three exchanges.
+  exchange(x, y, u, v, 0, 1);
+  exchange(x, y, u, v, 1, 2);
+  exchange(x, y, u, v, 0, 1);
+  const __m512i clip_top = _mm512_set1_epi32(f.clip_top), clip_bottom = _mm512_set1_epi32(f.clip_bottom);
+  s.placed = across & _mm512_cmple_epi32_mask(y[0], clip_bottom) & _mm512_cmpgt_epi32_mask(y[2], clip_top);
+  const __m512i span_last = _mm512_min_epi32(y[2], clip_bottom);
+  const __m512i first = _mm512_max_epi32(y[0], _mm512_add_epi32(clip_top, _mm512_set1_epi32(1)));
+  s.drawn = s.placed & _mm512_cmple_epi32_mask(first, span_last);
+  _mm512_store_si512(s.first, first);
+  _mm512_store_si512(s.last, span_last);
+  _mm512_store_si512(s.span_first, _mm512_max_epi32(y[0], clip_top));
+  _mm512_store_si512(s.span_last, span_last);
+  // The walk's order: corner 0 to 1, 0 to 2, 1 to 2.
+  constexpr int FROM[3] = {0, 0, 1}, TO[3] = {1, 2, 2};
+  const __mmask16 drawn = static_cast<__mmask16>(s.drawn);
+  for (int g = 0; g < 3; ++g) {
+    const int a = FROM[g], e = TO[g];
+    const __m512i dy = _mm512_sub_epi32(y[e], y[a]);
+    _mm512_store_si512(s.top[g], y[a]);
+    _mm512_store_si512(s.bottom[g], y[e]);
+    _mm512_store_si512(s.x[g], _mm512_slli_epi32(x[a], 16));
+    _mm512_store_si512(s.u[g], _mm512_slli_epi32(u[a], 16));
+    _mm512_store_si512(s.v[g], _mm512_slli_epi32(v[a], 16));
+    _mm512_store_si512(s.dx[g], edge_step(low16(_mm512_sub_epi32(x[e], x[a])), dy, drawn));
+    _mm512_store_si512(s.du[g], edge_step(low16(_mm512_sub_epi32(u[e], u[a])), dy, drawn));
+    _mm512_store_si512(s.dv[g], edge_step(low16(_mm512_sub_epi32(v[e], v[a])), dy, drawn));
+  }
+}
+
+TK_AVX512 void batch(FillState& f, uint8_t* target, const FillBatch& b, const FillTables& tables) {
+  if (b.count == 0) return;
+  SetUp s;
+  for (int at = 0; at < b.count; at += 16) {
+    set_up(b, at, first_lanes16(b.count - at), f, s);
+    for (uint32_t m = s.drawn; m; m &= m - 1) {
+      const int k = __builtin_ctz(m), i = at + k;
+      Edge edges[3];
+      for (int g = 0; g < 3; ++g)
+        edges[g] = {s.top[g][k], s.bottom[g][k], s.x[g][k], s.u[g][k], s.v[g][k], s.dx[g][k], s.du[g][k], s.dv[g][k]};
+      const Source src{b.page[i], tables.transparency, tables.fade_threshold, b.colour[i]};
+      switch (b.kind[i]) {
+        case FillKind::Textured: draw_rows<Kind::Plain>(edges, s.first[k], s.last[k], f, target, src); break;
+        case FillKind::Keyed: draw_rows<Kind::Keyed>(edges, s.first[k], s.last[k], f, target, src); break;
+        case FillKind::Faded: draw_rows<Kind::Faded>(edges, s.first[k], s.last[k], f, target, src); break;
+        case FillKind::Blended: draw_rows<Kind::Blended>(edges, s.first[k], s.last[k], f, target, src); break;
+        case FillKind::Flat: draw_rows<Kind::Flat>(edges, s.first[k], s.last[k], f, target, src); break;
+      }
+    }
+    if (s.placed) {
+      const int k = 31 - __builtin_clz(s.placed);
+      f.span_first_row = static_cast<int16_t>(s.span_first[k]);
+      f.span_last_row = static_cast<int16_t>(s.span_last[k]);
+    }
+  }
+  // The rest of the state the last triangle leaves: its corners, sorted
+  // unless it lies beside the window, and the page and colour last set.
+  FillState last = f;
+  for (int c = 0; c < 3; ++c) last.fill_vertices[c] = b.corner(b.count - 1, c);
+  int32_t first_row, last_row;
+  raster::prepare(last, first_row, last_row);
+  for (int c = 0; c < 3; ++c) f.fill_vertices[c] = last.fill_vertices[c];
+  for (int i = b.count - 1; i >= 0; --i)
+    if (b.kind[i] != FillKind::Flat) {
+      f.fill_texture = b.page[i];
+      break;
+    }
+  for (int i = b.count - 1; i >= 0; --i)
+    if (b.kind[i] == FillKind::Flat) {
+      f.fill_color = b.colour[i];
+      break;
+    }
 }
 
 TK_AVX512 void textured(FillState& fill, uint8_t* target) {
@@ -266,6 +425,6 @@ TK_AVX512 void flat(FillState& fill, uint8_t* target) {
 
 }  // namespace
 
-const FillerKernels AVX512_FILLERS{textured, keyed, faded, blended, flat};
+const FillerKernels AVX512_FILLERS{textured, keyed, faded, blended, flat, batch};
 
 }  // namespace tk

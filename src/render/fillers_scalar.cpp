@@ -94,8 +94,12 @@ void flat(FillState& fill, uint8_t* target) {
   raster::walk_triangle<false>(fill, rows);
 }
 
+void batch(FillState& fill, uint8_t* target, const FillBatch& triangles, const FillTables& tables) {
+  fill_one_by_one(SCALAR_FILLERS, fill, target, triangles, tables);
+}
+
 }  // namespace
 
-const FillerKernels SCALAR_FILLERS{textured, keyed, faded, blended, flat};
+const FillerKernels SCALAR_FILLERS{textured, keyed, faded, blended, flat, batch};
 
 }  // namespace tk

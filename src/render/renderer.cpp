@@ -26,11 +26,11 @@ const uint8_t* page_of(const RenderRecords& r, int index) {
 
 enum class Mapping { Model, Environment };
 
-// Loads the filler's corners for face k: screen position and texel.
-void load_corners(FillState& fill, const SceneObject& o, const Face& f, Mapping mapping) {
+// The filler's corners for a face: screen position and texel.
+void face_corners(FillVertex (&corners)[3], const SceneObject& o, const Face& f, Mapping mapping) {
   const uint16_t idx[3] = {f.a, f.b, f.c};
   for (int i = 0; i < 3; ++i) {
-    FillVertex& v = fill.fill_vertices[i];
+    FillVertex& v = corners[i];
     const ScreenPoint& p = o.screen_points[idx[i]];
     v.x = p.x;
     v.y = p.y;
@@ -44,55 +44,58 @@ void load_corners(FillState& fill, const SceneObject& o, const Face& f, Mapping 
   }
 }
 
-void draw_face(const RenderRecords& r, const SceneObject& o, int face) {
+// Faces are drawn in batches; a face adds at most two triangles.
+struct Batcher {
+  const RenderRecords& r;
+  FillBatch batch;
+  explicit Batcher(const RenderRecords& records) : r(records) {}
+  void flush() {
+    if (batch.count) fill_batch(r.fill, r.target, batch, {r.fade_threshold, r.transparency});
+    batch.count = 0;
+  }
+  void add(FillKind kind, const SceneObject& o, const Face& f, Mapping mapping, const uint8_t* page) {
+    FillVertex corners[3];
+    face_corners(corners, o, f, mapping);
+    batch.add(kind, corners, page, o.base_color);
+  }
+};
+
+void draw_face(Batcher& out, const SceneObject& o, int face) {
+  const RenderRecords& r = out.r;
   const Face& f = o.faces[face];
   const uint8_t* page = page_of(r, o.base_color);
-  FillState& fill = r.fill;
+  if (out.batch.count > FillBatch::CAPACITY - 2) out.flush();
   switch (o.render_mode) {
     case RENDER_TEXTURE:
     case RENDER_BACKDROP:
     case RENDER_ENVMAP:
     case RENDER_TEXTURE_KEYED:
       if (!page) return;
-      load_corners(fill, o, f, o.render_mode == RENDER_ENVMAP ? Mapping::Environment : Mapping::Model);
-      fill.fill_texture = page;
-      if (o.render_mode == RENDER_TEXTURE_KEYED) {
-        fill_textured_keyed(fill, r.target);
-      } else {
-        fill_textured(fill, r.target);
-      }
+      out.add(o.render_mode == RENDER_TEXTURE_KEYED ? FillKind::Keyed : FillKind::Textured, o, f,
+              o.render_mode == RENDER_ENVMAP ? Mapping::Environment : Mapping::Model, page);
       return;
     case RENDER_FLAT:
-      load_corners(fill, o, f, Mapping::Model);
-      fill.fill_color = o.base_color;
-      fill_flat(fill, r.target);
+      out.add(FillKind::Flat, o, f, Mapping::Model, nullptr);
       return;
     case RENDER_TEXTURE_FADE:
       // The mask lies in the next page, which must be inside texture memory.
       if (!page || o.base_color >= TEXTURE_PAGES_LOADED) return;
-      load_corners(fill, o, f, Mapping::Model);
-      fill.fill_texture = page;
-      fill_textured_faded(fill, r.target, r.fade_threshold);
+      out.add(FillKind::Faded, o, f, Mapping::Model, page);
       return;
     case RENDER_TEXTURE_ENVMAP: {
       if (!page) return;
-      load_corners(fill, o, f, Mapping::Model);
-      fill.fill_texture = page;
-      fill_textured(fill, r.target);
+      out.add(FillKind::Textured, o, f, Mapping::Model, page);
       const uint8_t* light = page_of(r, o.base_color + 1);
       if (!light) return;
-      load_corners(fill, o, f, Mapping::Environment);
-      fill.fill_texture = light;
-      fill_textured_blended(fill, r.target, r.transparency);
+      out.add(FillKind::Blended, o, f, Mapping::Environment, light);
       return;
     }
     case RENDER_ENVMAP_BLEND:
     case RENDER_TEXTURE_BLEND:
     case RENDER_TEXTURE_BLEND_B:
       if (!page) return;
-      load_corners(fill, o, f, o.render_mode == RENDER_ENVMAP_BLEND ? Mapping::Environment : Mapping::Model);
-      fill.fill_texture = page;
-      fill_textured_blended(fill, r.target, r.transparency);
+      out.add(FillKind::Blended, o, f, o.render_mode == RENDER_ENVMAP_BLEND ? Mapping::Environment : Mapping::Model,
+              page);
       return;
     default:
       return;  // listed and sorted, never drawn
@@ -253,19 +256,23 @@ void render_frame(const RenderRecords& r) {
   }
   build_draw_list(s, r.draw, r.sort_scratch);
   if (r.draw.draw_count < 2) return;
+  Batcher faces(r);
   for (int n = r.draw.draw_count - 1; n >= 0; --n) {
     const DrawEntry& e = r.draw.entries[n];
     const SceneObject& o = s.objects[e.object];
     if (o.render_mode == RENDER_DOTS) {
+      faces.flush();
       const ScreenPoint p = o.screen_points[e.index];
       plot_dot(r.target, p.x, p.y, o.base_color);
     } else if (o.render_mode == RENDER_SMOKE) {
+      faces.flush();
       const ScreenPoint p = o.screen_points[e.index];
       draw_smoke_sprite(r.target, r.transparency, r.smoke, p.x, p.y, e.index);
     } else {
-      draw_face(r, o, e.index);
+      draw_face(faces, o, e.index);
     }
   }
+  faces.flush();
 }
 
 }  // namespace tk
