@@ -191,57 +191,92 @@ TK_AVX512 inline void cross(RowEnds& ends, const Edge& g, __m512i row, __mmask16
 // The low 16 bits of each lane, sign-extended.
 TK_AVX512 inline __m512i low16(__m512i a) { return _mm512_srai_epi32(_mm512_slli_epi32(a, 16), 16); }
 
+// Sixteen rows' spans after the window's cut, a row to a lane: the first
+// column, the pixel count and, textured, the texture coordinates at the
+// first pixel and their steps.
+struct RowSpans {
+  __m512i start, n, u, v, du, dv;
+};
+
+// The spans of rows y to y+15, those up to `last`; returns the lanes with
+// pixels to draw.
+template <bool Textured>
+TK_AVX512 inline uint32_t row_spans(const Edge (&edges)[3], int32_t y, int32_t last, const FillState& f,
+                                    RowSpans& s) {
+  const __m512i clip_left = _mm512_set1_epi32(f.clip_left), clip_right = _mm512_set1_epi32(f.clip_right);
+  const __m512i row = _mm512_add_epi32(_mm512_set1_epi32(y), lanes());
+  const __mmask16 rows = first_lanes16(last - y + 1);
+  RowEnds ends{clip_right, clip_left, {}, {}, {}, {}};
+  if constexpr (Textured) ends.left_u = ends.left_v = ends.right_u = ends.right_v = _mm512_setzero_si512();
+  for (const Edge& g : edges) cross<Textured>(ends, g, row, rows);
+  s.start = _mm512_max_epi32(ends.left, clip_left);
+  s.n = _mm512_sub_epi32(_mm512_min_epi32(ends.right, clip_right), s.start);
+  const uint32_t drawn = rows & _mm512_cmpgt_epi32_mask(s.n, _mm512_setzero_si512());
+  if (!Textured || !drawn) return drawn;
+  // Steps across the whole row, before the window cuts it.
+  const __m512i w = _mm512_sub_epi32(ends.right, ends.left);
+  const __mmask16 near =
+      static_cast<__mmask16>(drawn) & _mm512_cmplt_epi32_mask(w, _mm512_set1_epi32(RECIPROCAL_COUNTS));
+  s.du = divide_fixed(low16(_mm512_sub_epi32(ends.right_u, ends.left_u)), w, near);
+  s.dv = divide_fixed(low16(_mm512_sub_epi32(ends.right_v, ends.left_v)), w, near);
+  s.u = _mm512_slli_epi32(ends.left_u, 16);
+  s.v = _mm512_slli_epi32(ends.left_v, 16);
+  const __m512i skip = _mm512_sub_epi32(s.start, ends.left);
+  if (_mm512_mask_test_epi32_mask(static_cast<__mmask16>(drawn), skip, skip)) {
+    // Rows the window's left side cuts.
+    s.u = _mm512_add_epi32(s.u, _mm512_mullo_epi32(s.du, skip));
+    s.v = _mm512_add_epi32(s.v, _mm512_mullo_epi32(s.dv, skip));
+  }
+  if (const uint32_t wide = drawn & ~near) [[unlikely]] {
+    // Rows a thousand pixels wide and more, far outside the window.
+    alignas(64) int32_t left[16], right[16], lu[16], lv[16], ru[16], rv[16], u0[16], v0[16], du[16], dv[16];
+    _mm512_store_si512(left, ends.left);
+    _mm512_store_si512(right, ends.right);
+    _mm512_store_si512(lu, ends.left_u);
+    _mm512_store_si512(lv, ends.left_v);
+    _mm512_store_si512(ru, ends.right_u);
+    _mm512_store_si512(rv, ends.right_v);
+    _mm512_store_si512(u0, s.u);
+    _mm512_store_si512(v0, s.v);
+    _mm512_store_si512(du, s.du);
+    _mm512_store_si512(dv, s.dv);
+    for (uint32_t m = wide; m; m &= m - 1) {
+      const int k = __builtin_ctz(m);
+      const raster::Ends e{left[k], right[k], static_cast<int16_t>(lu[k]), static_cast<int16_t>(lv[k]),
+                           static_cast<int16_t>(ru[k]), static_cast<int16_t>(rv[k])};
+      const raster::Span span = raster::textured_span(e, f.clip_left, f.clip_right);
+      u0[k] = span.u;
+      v0[k] = span.v;
+      du[k] = span.du;
+      dv[k] = span.dv;
+    }
+    s.u = _mm512_load_si512(u0);
+    s.v = _mm512_load_si512(v0);
+    s.du = _mm512_load_si512(du);
+    s.dv = _mm512_load_si512(dv);
+  }
+  return drawn;
+}
+
 // The rows `first` to `last` of a triangle whose edges, in the walk's
 // order, are set up.
 template <Kind K>
 TK_AVX512 void draw_rows(const Edge (&edges)[3], int32_t first, int32_t last, const FillState& f, uint8_t* target,
                          const Source& src) {
   constexpr bool TEXTURED = K != Kind::Flat;
-  const __m512i clip_left = _mm512_set1_epi32(f.clip_left), clip_right = _mm512_set1_epi32(f.clip_right);
   alignas(64) int32_t from[16], count[16], u0[16], v0[16], du[16], dv[16];
   for (int32_t y = first; y <= last; y += 16) {
-    const __m512i row = _mm512_add_epi32(_mm512_set1_epi32(y), lanes());
-    const __mmask16 rows = first_lanes16(last - y + 1);
-    RowEnds ends{clip_right, clip_left, {}, {}, {}, {}};
-    if constexpr (TEXTURED) ends.left_u = ends.left_v = ends.right_u = ends.right_v = _mm512_setzero_si512();
-    for (const Edge& g : edges) cross<TEXTURED>(ends, g, row, rows);
-    const __m512i start = _mm512_max_epi32(ends.left, clip_left);
-    const __m512i n = _mm512_sub_epi32(_mm512_min_epi32(ends.right, clip_right), start);
-    uint32_t drawn = rows & _mm512_cmpgt_epi32_mask(n, _mm512_setzero_si512());
+    RowSpans s;
+    uint32_t drawn = row_spans<TEXTURED>(edges, y, last, f, s);
     if (!drawn) continue;
-    _mm512_store_si512(from, start);
-    _mm512_store_si512(count, n);
+    const __m512i n = s.n;
+    _mm512_store_si512(from, s.start);
+    _mm512_store_si512(count, s.n);
     if constexpr (TEXTURED) {
-      // Steps across the whole row, before the window cuts it.
-      const __m512i w = _mm512_sub_epi32(ends.right, ends.left);
-      const __mmask16 near = static_cast<__mmask16>(drawn) & _mm512_cmplt_epi32_mask(w, _mm512_set1_epi32(RECIPROCAL_COUNTS));
-      const __m512i step_u = divide_fixed(low16(_mm512_sub_epi32(ends.right_u, ends.left_u)), w, near);
-      const __m512i step_v = divide_fixed(low16(_mm512_sub_epi32(ends.right_v, ends.left_v)), w, near);
-      const __m512i skip = _mm512_sub_epi32(start, ends.left);
-      _mm512_store_si512(du, step_u);
-      _mm512_store_si512(dv, step_v);
-      _mm512_store_si512(u0, _mm512_add_epi32(_mm512_slli_epi32(ends.left_u, 16), _mm512_mullo_epi32(step_u, skip)));
-      _mm512_store_si512(v0, _mm512_add_epi32(_mm512_slli_epi32(ends.left_v, 16), _mm512_mullo_epi32(step_v, skip)));
-      if (const uint32_t wide = drawn & ~near) [[unlikely]] {
-        // Rows a thousand pixels wide and more, far outside the window.
-        alignas(64) int32_t left[16], right[16], lu[16], lv[16], ru[16], rv[16];
-        _mm512_store_si512(left, ends.left);
-        _mm512_store_si512(right, ends.right);
-        _mm512_store_si512(lu, ends.left_u);
-        _mm512_store_si512(lv, ends.left_v);
-        _mm512_store_si512(ru, ends.right_u);
-        _mm512_store_si512(rv, ends.right_v);
-        for (uint32_t m = wide; m; m &= m - 1) {
-          const int k = __builtin_ctz(m);
-          const raster::Ends e{left[k], right[k], static_cast<int16_t>(lu[k]), static_cast<int16_t>(lv[k]),
-                               static_cast<int16_t>(ru[k]), static_cast<int16_t>(rv[k])};
-          const raster::Span s = raster::textured_span(e, f.clip_left, f.clip_right);
-          u0[k] = s.u;
-          v0[k] = s.v;
-          du[k] = s.du;
-          dv[k] = s.dv;
-        }
-      }
+      _mm512_store_si512(u0, s.u);
+      _mm512_store_si512(v0, s.v);
+      _mm512_store_si512(du, s.du);
+      _mm512_store_si512(dv, s.dv);
     }
     if constexpr (TEXTURED) {
       // Rows of at most eight pixels go two to a gather, in a loop that
@@ -265,6 +300,98 @@ TK_AVX512 void draw_rows(const Edge (&edges)[3], int32_t first, int32_t last, co
     for (; drawn; drawn &= drawn - 1) {
       const int k = __builtin_ctz(drawn);
       draw_span<K>(target + (y + k) * FRAME_WIDTH + from[k], count[k], u0[k], v0[k], du[k], dv[k], src);
+    }
+  }
+}
+
+// Spans cut into pieces of at most eight pixels, queued to be drawn two to
+// a gather: a run of triangles of one textured kind and page, each
+// triangle's pieces after those of the triangles before it.  These kinds
+// draw nothing that depends on the pixels below, so two pieces in one
+// gather draw what they would one after the other, the second's stores
+// landing last.
+struct Pieces {
+  static constexpr int CAPACITY = 512;
+  // Offset in the frame of the first pixel, pixels, texture coordinates
+  // at the first pixel and their steps; 16 more for whole-register stores.
+  alignas(64) int32_t at[CAPACITY + 16], n[CAPACITY + 16], u[CAPACITY + 16], v[CAPACITY + 16],
+      du[CAPACITY + 16], dv[CAPACITY + 16];
+  int count = 0;
+  Kind kind = Kind::Plain;
+  const uint8_t* page = nullptr;
+};
+
+// u + lane x du for the lanes' places 0 to 7 within their pieces, wrapping
+// as repeated steps do, by shifts instead of the slow multiplication.
+TK_AVX512 inline __m512i along_piece(__m512i u, __m512i du) {
+  u = _mm512_mask_add_epi32(u, 0xAAAA, u, du);
+  u = _mm512_mask_add_epi32(u, 0xCCCC, u, _mm512_slli_epi32(du, 1));
+  return _mm512_mask_add_epi32(u, 0xF0F0, u, _mm512_slli_epi32(du, 2));
+}
+
+// Pieces j and j + 1 of a queue array: j's in the low eight lanes, the
+// other's in the high eight.
+TK_AVX512 inline __m512i two_pieces(const int32_t* values, int j) {
+  const __m512i half = _mm512_srli_epi32(lanes(), 3);
+  return _mm512_permutexvar_epi32(half, _mm512_castsi128_si512(_mm_loadl_epi64(
+                                            reinterpret_cast<const __m128i*>(values + j))));
+}
+
+template <Kind K>
+TK_AVX512 void draw_pieces(Pieces& q, uint8_t* target, const Source& src) {
+  const int count = q.count;
+  q.count = 0;
+  // An odd piece out goes with an empty one, which stores nothing.
+  q.at[count] = 8;
+  q.n[count] = q.u[count] = q.v[count] = q.du[count] = q.dv[count] = 0;
+  const __m512i along = _mm512_and_si512(lanes(), _mm512_set1_epi32(7));
+  for (int j = 0; j < count; j += 2) {
+    const __m512i uu = along_piece(two_pieces(q.u, j), two_pieces(q.du, j));
+    const __m512i vv = along_piece(two_pieces(q.v, j), two_pieces(q.dv, j));
+    const __mmask16 inside = _mm512_cmpgt_epi32_mask(two_pieces(q.n, j), along);
+    __mmask16 store;
+    const __m128i bytes = sixteen_pixels<K>(uu, vv, inside, _mm_setzero_si128(), src, store);
+    _mm_mask_storeu_epi8(target + q.at[j], store & 0x00FF, bytes);
+    _mm_mask_storeu_epi8(target + q.at[j + 1] - 8, store & 0xFF00, bytes);
+  }
+}
+
+TK_AVX512 void draw_queue(Pieces& q, uint8_t* target, uint8_t threshold) {
+  if (q.count == 0) return;
+  const Source src{q.page, nullptr, threshold, 0};
+  switch (q.kind) {
+    case Kind::Keyed: return draw_pieces<Kind::Keyed>(q, target, src);
+    case Kind::Faded: return draw_pieces<Kind::Faded>(q, target, src);
+    default: return draw_pieces<Kind::Plain>(q, target, src);
+  }
+}
+
+// A triangle's rows, whose edges are set up, queued as pieces.
+template <Kind K>
+TK_AVX512 void queue_rows(const Edge (&edges)[3], int32_t first, int32_t last, const FillState& f, Pieces& q,
+                          uint8_t* target, const Source& src) {
+  for (int32_t y = first; y <= last; y += 16) {
+    RowSpans s;
+    __mmask16 pieces = static_cast<__mmask16>(row_spans<true>(edges, y, last, f, s));
+    const __m512i row = _mm512_add_epi32(_mm512_set1_epi32(y), lanes());
+    __m512i at = _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(row, 8), _mm512_slli_epi32(row, 6)), s.start);
+    __m512i n = s.n, u = s.u, v = s.v;
+    const __m512i eight = _mm512_set1_epi32(8), du8 = _mm512_slli_epi32(s.du, 3), dv8 = _mm512_slli_epi32(s.dv, 3);
+    while (pieces) {
+      if (q.count > Pieces::CAPACITY - 16) draw_pieces<K>(q, target, src);
+      const int c = q.count;
+      _mm512_storeu_si512(q.at + c, _mm512_maskz_compress_epi32(pieces, at));
+      _mm512_storeu_si512(q.n + c, _mm512_maskz_compress_epi32(pieces, _mm512_min_epi32(n, eight)));
+      _mm512_storeu_si512(q.u + c, _mm512_maskz_compress_epi32(pieces, u));
+      _mm512_storeu_si512(q.v + c, _mm512_maskz_compress_epi32(pieces, v));
+      _mm512_storeu_si512(q.du + c, _mm512_maskz_compress_epi32(pieces, s.du));
+      _mm512_storeu_si512(q.dv + c, _mm512_maskz_compress_epi32(pieces, s.dv));
+      q.count = c + __builtin_popcount(pieces);
+      at = _mm512_add_epi32(at, eight);
+      n = _mm512_sub_epi32(n, eight);
+      u = _mm512_add_epi32(u, du8);
+      v = _mm512_add_epi32(v, dv8);
+      pieces &= _mm512_cmpgt_epi32_mask(n, _mm512_setzero_si512());
     }
   }
 }
@@ -366,6 +493,13 @@ TK_AVX512 void set_up(const FillBatch& b, int at, __mmask16 lanes_in, const Fill
 TK_AVX512 void batch(FillState& f, uint8_t* target, const FillBatch& b, const FillTables& tables) {
   if (b.count == 0) return;
   SetUp s;
+  Pieces queue;
+  // Queues the triangle's pieces behind those of its run.
+  auto queued = [&](Kind kind, const uint8_t* page) {
+    if (queue.count && (queue.kind != kind || queue.page != page)) draw_queue(queue, target, tables.fade_threshold);
+    queue.kind = kind;
+    queue.page = page;
+  };
   for (int at = 0; at < b.count; at += 16) {
     set_up(b, at, first_lanes16(b.count - at), f, s);
     for (uint32_t m = s.drawn; m; m &= m - 1) {
@@ -375,11 +509,26 @@ TK_AVX512 void batch(FillState& f, uint8_t* target, const FillBatch& b, const Fi
         edges[g] = {s.top[g][k], s.bottom[g][k], s.x[g][k], s.u[g][k], s.v[g][k], s.dx[g][k], s.du[g][k], s.dv[g][k]};
       const Source src{b.page[i], tables.transparency, tables.fade_threshold, b.colour[i]};
       switch (b.kind[i]) {
-        case FillKind::Textured: draw_rows<Kind::Plain>(edges, s.first[k], s.last[k], f, target, src); break;
-        case FillKind::Keyed: draw_rows<Kind::Keyed>(edges, s.first[k], s.last[k], f, target, src); break;
-        case FillKind::Faded: draw_rows<Kind::Faded>(edges, s.first[k], s.last[k], f, target, src); break;
-        case FillKind::Blended: draw_rows<Kind::Blended>(edges, s.first[k], s.last[k], f, target, src); break;
-        case FillKind::Flat: draw_rows<Kind::Flat>(edges, s.first[k], s.last[k], f, target, src); break;
+        case FillKind::Textured:
+          queued(Kind::Plain, src.page);
+          queue_rows<Kind::Plain>(edges, s.first[k], s.last[k], f, queue, target, src);
+          break;
+        case FillKind::Keyed:
+          queued(Kind::Keyed, src.page);
+          queue_rows<Kind::Keyed>(edges, s.first[k], s.last[k], f, queue, target, src);
+          break;
+        case FillKind::Faded:
+          queued(Kind::Faded, src.page);
+          queue_rows<Kind::Faded>(edges, s.first[k], s.last[k], f, queue, target, src);
+          break;
+        case FillKind::Blended:
+          draw_queue(queue, target, tables.fade_threshold);
+          draw_rows<Kind::Blended>(edges, s.first[k], s.last[k], f, target, src);
+          break;
+        case FillKind::Flat:
+          draw_queue(queue, target, tables.fade_threshold);
+          draw_rows<Kind::Flat>(edges, s.first[k], s.last[k], f, target, src);
+          break;
       }
     }
     if (s.placed) {
@@ -388,6 +537,7 @@ TK_AVX512 void batch(FillState& f, uint8_t* target, const FillBatch& b, const Fi
       f.span_last_row = static_cast<int16_t>(s.span_last[k]);
     }
   }
+  draw_queue(queue, target, tables.fade_threshold);
   // The rest of the state the last triangle leaves: its corners, sorted
   // unless it lies beside the window, and the page and colour last set.
   FillState last = f;
