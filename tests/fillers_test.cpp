@@ -270,11 +270,15 @@ TEST_F(Fill, ABatchDrawsWhatItsTrianglesDrawOneByOne) {
       for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<uint8_t>(i * 13);
       std::vector<uint8_t> drawn = expected;
       FillBatch batch;
+      FillKind kind = FillKind::Textured;
       for (int n = 0; n < 300; ++n) {
         batch.count = 0;
         const int count = n < FillBatch::CAPACITY ? n + 1 : 1 + static_cast<int>(random() % FillBatch::CAPACITY);
         for (int i = 0; i < count; ++i) {
-          const int16_t x = random_coordinate(random, -20, 340), y = random_coordinate(random, -20, 220);
+          // Half of them crowd into one corner of the screen, over each other.
+          const bool crowd = random() % 2;
+          const int16_t x = crowd ? static_cast<int16_t>(random() % 24) : random_coordinate(random, -20, 340);
+          const int16_t y = crowd ? static_cast<int16_t>(random() % 24) : random_coordinate(random, -20, 220);
           const int size = random() % 8 ? 12 : 200;
           FillVertex corners[3];
           // Now and then a corner far away, for rows and spans a thousand long.
@@ -286,7 +290,9 @@ TEST_F(Fill, ABatchDrawsWhatItsTrianglesDrawOneByOne) {
             v.u = random_coordinate(random, -300, 600);
             v.v = random_coordinate(random, -300, 600);
           }
-          batch.add(static_cast<FillKind>(random() % 5), corners, pages.data(), static_cast<uint8_t>(random()));
+          // Runs of one filler, as an object's faces make them.
+          if (random() % 4 == 0) kind = static_cast<FillKind>(random() % 5);
+          batch.add(kind, corners, pages.data(), static_cast<uint8_t>(random()));
         }
         fill_one_by_one(SCALAR_FILLERS, expected_state, expected.data(), batch, tables);
         kernels->batch(drawn_state, drawn.data(), batch, tables);
