@@ -258,49 +258,51 @@ TK_AVX512 inline uint32_t row_spans(const Edge (&edges)[3], int32_t y, int32_t l
   return drawn;
 }
 
+// Rows y to y + 15 of a triangle, their spans found: those in `drawn`.
+template <Kind K>
+TK_AVX512 void draw_block(const RowSpans& s, uint32_t drawn, int32_t y, uint8_t* target, const Source& src) {
+  constexpr bool TEXTURED = K != Kind::Flat;
+  alignas(64) int32_t from[16], count[16], u0[16], v0[16], du[16], dv[16];
+  _mm512_store_si512(from, s.start);
+  _mm512_store_si512(count, s.n);
+  if constexpr (TEXTURED) {
+    _mm512_store_si512(u0, s.u);
+    _mm512_store_si512(v0, s.v);
+    _mm512_store_si512(du, s.du);
+    _mm512_store_si512(dv, s.dv);
+    // Rows of at most eight pixels go two to a gather, in a loop that
+    // knows its length beforehand; the others one at a time.  Rows of
+    // one triangle never share a pixel, so their order is free.
+    const __mmask16 short_rows = static_cast<__mmask16>(drawn) & _mm512_cmple_epi32_mask(s.n, _mm512_set1_epi32(8));
+    alignas(64) int32_t order[16];
+    _mm512_store_si512(order, _mm512_maskz_compress_epi32(short_rows, lanes()));
+    const int shorts = __builtin_popcount(short_rows);
+    for (int j = 0; j < shorts; j += 2) {
+      const int k = order[j], l = order[j + 1];
+      uint8_t* a = target + (y + k) * FRAME_WIDTH + from[k];
+      // Without a second row, the high lanes write nothing.
+      const bool pair = j + 1 < shorts;
+      uint8_t* b = pair ? target + (y + l) * FRAME_WIDTH + from[l] : a + 8;
+      draw_two_short_spans<K>(a, count[k], u0[k], v0[k], du[k], dv[k], b, pair ? count[l] : 0, u0[l], v0[l], du[l],
+                              dv[l], src);
+    }
+    drawn &= ~uint32_t{short_rows};
+  }
+  for (; drawn; drawn &= drawn - 1) {
+    const int k = __builtin_ctz(drawn);
+    draw_span<K>(target + (y + k) * FRAME_WIDTH + from[k], count[k], u0[k], v0[k], du[k], dv[k], src);
+  }
+}
+
 // The rows `first` to `last` of a triangle whose edges, in the walk's
 // order, are set up.
 template <Kind K>
 TK_AVX512 void draw_rows(const Edge (&edges)[3], int32_t first, int32_t last, const FillState& f, uint8_t* target,
                          const Source& src) {
-  constexpr bool TEXTURED = K != Kind::Flat;
-  alignas(64) int32_t from[16], count[16], u0[16], v0[16], du[16], dv[16];
   for (int32_t y = first; y <= last; y += 16) {
     RowSpans s;
-    uint32_t drawn = row_spans<TEXTURED>(edges, y, last, f, s);
-    if (!drawn) continue;
-    const __m512i n = s.n;
-    _mm512_store_si512(from, s.start);
-    _mm512_store_si512(count, s.n);
-    if constexpr (TEXTURED) {
-      _mm512_store_si512(u0, s.u);
-      _mm512_store_si512(v0, s.v);
-      _mm512_store_si512(du, s.du);
-      _mm512_store_si512(dv, s.dv);
-    }
-    if constexpr (TEXTURED) {
-      // Rows of at most eight pixels go two to a gather, in a loop that
-      // knows its length beforehand; the others one at a time.  Rows of
-      // one triangle never share a pixel, so their order is free.
-      const __mmask16 short_rows = static_cast<__mmask16>(drawn) & _mm512_cmple_epi32_mask(n, _mm512_set1_epi32(8));
-      alignas(64) int32_t order[16];
-      _mm512_store_si512(order, _mm512_maskz_compress_epi32(short_rows, lanes()));
-      const int shorts = __builtin_popcount(short_rows);
-      for (int j = 0; j < shorts; j += 2) {
-        const int k = order[j], l = order[j + 1];
-        uint8_t* a = target + (y + k) * FRAME_WIDTH + from[k];
-        // Without a second row, the high lanes write nothing.
-        const bool pair = j + 1 < shorts;
-        uint8_t* b = pair ? target + (y + l) * FRAME_WIDTH + from[l] : a + 8;
-        draw_two_short_spans<K>(a, count[k], u0[k], v0[k], du[k], dv[k], b, pair ? count[l] : 0, u0[l], v0[l], du[l],
-                                dv[l], src);
-      }
-      drawn &= ~uint32_t{short_rows};
-    }
-    for (; drawn; drawn &= drawn - 1) {
-      const int k = __builtin_ctz(drawn);
-      draw_span<K>(target + (y + k) * FRAME_WIDTH + from[k], count[k], u0[k], v0[k], du[k], dv[k], src);
-    }
+    const uint32_t drawn = row_spans<K != Kind::Flat>(edges, y, last, f, s);
+    if (drawn) draw_block<K>(s, drawn, y, target, src);
   }
 }
 
@@ -312,6 +314,7 @@ TK_AVX512 void draw_rows(const Edge (&edges)[3], int32_t first, int32_t last, co
 // landing last.
 struct Pieces {
   static constexpr int CAPACITY = 512;
+  static constexpr int LONG_ROW = 24;  // a block with a longer row skips the queue
   // Offset in the frame of the first pixel, pixels, texture coordinates
   // at the first pixel and their steps; 16 more for whole-register stores.
   alignas(64) int32_t at[CAPACITY + 16], n[CAPACITY + 16], u[CAPACITY + 16], v[CAPACITY + 16],
@@ -373,6 +376,13 @@ TK_AVX512 void queue_rows(const Edge (&edges)[3], int32_t first, int32_t last, c
   for (int32_t y = first; y <= last; y += 16) {
     RowSpans s;
     __mmask16 pieces = static_cast<__mmask16>(row_spans<true>(edges, y, last, f, s));
+    if (_mm512_mask_cmpgt_epi32_mask(pieces, s.n, _mm512_set1_epi32(Pieces::LONG_ROW))) {
+      // Long rows are drawn a whole gather at a time, after what the queue
+      // holds.
+      draw_queue(q, target, src.threshold);
+      draw_block<K>(s, pieces, y, target, src);
+      continue;
+    }
     const __m512i row = _mm512_add_epi32(_mm512_set1_epi32(y), lanes());
     __m512i at = _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(row, 8), _mm512_slli_epi32(row, 6)), s.start);
     __m512i n = s.n, u = s.u, v = s.v;
