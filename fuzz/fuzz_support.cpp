@@ -66,16 +66,7 @@ void enter_fixture() {
     n.rotations = {{0, 0, {0, 0, 1}}, {10, 1.0f, {0, 0, 1}}};
     s.nodes.push_back(n);
   }
-  s3d::Node cam;
-  cam.kind = s3d::NodeKind::Camera;
-  cam.name = s.camera_name;
-  cam.positions = {{0, s.eye}};
-  s3d::Node target;
-  target.kind = s3d::NodeKind::Target;
-  target.name = s.camera_name;
-  target.positions = {{0, s.target}};
-  s.nodes.push_back(cam);
-  s.nodes.push_back(target);
+  s3d::add_still_camera(s);
   write_file("s.3ds", s3d::write(s));
 }
 

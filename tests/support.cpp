@@ -95,16 +95,7 @@ s3d::Scene scene_of(std::vector<s3d::Mesh> meshes, uint32_t frames) {
     n.positions = {{0, m.translation}};
     s.nodes.push_back(n);
   }
-  s3d::Node cam;
-  cam.kind = s3d::NodeKind::Camera;
-  cam.name = s.camera_name;
-  cam.positions = {{0, s.eye}};
-  s3d::Node tgt;
-  tgt.kind = s3d::NodeKind::Target;
-  tgt.name = s.camera_name;
-  tgt.positions = {{0, s.target}};
-  s.nodes.push_back(cam);
-  s.nodes.push_back(tgt);
+  s3d::add_still_camera(s);
   s.meshes = std::move(meshes);
   return s;
 }

@@ -140,6 +140,17 @@ void node(Out& o, const Node& n, int id) {
 
 }  // namespace
 
+void add_still_camera(Scene& scene) {
+  Node eye, target;
+  eye.kind = NodeKind::Camera;
+  target.kind = NodeKind::Target;
+  eye.name = target.name = scene.camera_name;
+  eye.positions = {{0, scene.eye}};
+  target.positions = {{0, scene.target}};
+  scene.nodes.push_back(eye);
+  scene.nodes.push_back(target);
+}
+
 std::string material_with_sum(int sum) {
   std::string s;
   while (sum > 170) {

@@ -63,6 +63,10 @@ struct Scene {
 
 std::vector<uint8_t> write(const Scene& scene);
 
+// Appends the keyframer's camera and target nodes, standing still at the
+// scene's eye and target.
+void add_still_camera(Scene& scene);
+
 // A material name whose bytes add up to the sum (at least 108): the
 // engine chooses a mesh's drawing method from that sum.
 std::string material_with_sum(int sum);
