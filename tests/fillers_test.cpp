@@ -309,6 +309,46 @@ TEST_F(Fill, ABatchDrawsWhatItsTrianglesDrawOneByOne) {
   }
 }
 
+// Sprites whole and cut by the frame's end, running on past the right
+// edge into the next row, and reading across the sheet's end.
+TEST_F(Fill, SpritesBlendTheirSheetRowsIntoTheFrame) {
+  std::mt19937 random(5);
+  std::vector<uint8_t> sheet(65536);
+  for (auto& b : sheet) b = static_cast<uint8_t>(random());
+  for (auto& t : table) t = static_cast<uint8_t>(random());
+  const struct {
+    int32_t offset, first;
+  } sprites[] = {
+      {1, 0},
+      {100 * 320 + 40, 0x1230},
+      {50 * 320 - 6, 65536 - 16 * 256},  // past the right edge; ends at the sheet's end
+      {20 * 320 + 300, 65525},           // rows across the sheet's end
+      {64000 - 5 * 320 - 7, 777},  // the frame ends in the sixth row
+      {64000 - 1, -3},
+      {64000 - 15 * 320 + 3, 0x7FFFFF00},
+  };
+  for (VectorPath path : ALL_VECTOR_PATHS) {
+    const FillerKernels* kernels = filler_kernels(path);
+    if (!kernels) continue;
+    for (const auto& s : sprites) {
+      SCOPED_TRACE(std::string(path_name(path)) + ", offset " + std::to_string(s.offset));
+      // The frame and 64 bytes after it, which stay as they are.
+      std::vector<uint8_t> expected(64000 + 64);
+      for (auto& b : expected) b = static_cast<uint8_t>(random());
+      std::vector<uint8_t> drawn = expected;
+      for (uint32_t r = 0; r < 16; ++r)
+        for (uint32_t c = 0; c < 16; ++c) {
+          const uint32_t at = static_cast<uint32_t>(s.offset) + 320 * r + c;
+          if (at < 64000)
+            expected[at] = table[expected[at] * 256 + sheet[(static_cast<uint32_t>(s.first) + 256 * r + c) & 0xFFFF]];
+        }
+      kernels->sprite(drawn.data(), table.data(), sheet.data(), s.offset, s.first);
+      const auto differ = std::mismatch(drawn.begin(), drawn.end(), expected.begin());
+      ASSERT_TRUE(differ.first == drawn.end()) << "pixel " << (differ.first - drawn.begin());
+    }
+  }
+}
+
 TEST_F(Fill, Dots) {
   plot_dot(target.data(), 318, 198, 6);
   EXPECT_EQ(at(318, 198) + at(319, 198) + at(318, 199) + at(319, 199), 24);

@@ -17,6 +17,9 @@ struct FillerKernels {
   void (*blended)(FillState& fill, uint8_t* target, const uint8_t* transparency);
   void (*flat)(FillState& fill, uint8_t* target);
   void (*batch)(FillState& fill, uint8_t* target, const FillBatch& batch, const FillTables& tables);
+  // A 16x16 sprite from the sheet, blended into the target from `offset`
+  // (above 0) on, its rows 320 bytes apart: see blend_sprite.
+  void (*sprite)(uint8_t* target, const uint8_t* transparency, const uint8_t* sheet, int32_t offset, int32_t first);
 };
 
 // A batch drawn a triangle at a time through the set's own fillers.

@@ -23,6 +23,10 @@ void fill_batch(FillState& fill, uint8_t* target, const FillBatch& batch, const 
   chosen_fillers().batch(fill, target, batch, tables);
 }
 
+void blend_sprite(uint8_t* target, const uint8_t* transparency, const uint8_t* sheet, int32_t offset, int32_t first) {
+  chosen_fillers().sprite(target, transparency, sheet, offset, first);
+}
+
 void plot_dot(uint8_t* target, int16_t x, int16_t y, uint8_t colour) {
   if (static_cast<uint16_t>(y) > 198 || static_cast<uint16_t>(x) > 318) return;
   uint8_t* p = target + y * FRAME_WIDTH + x;

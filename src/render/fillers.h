@@ -20,6 +20,12 @@ void fill_textured_blended(FillState& fill, uint8_t* target, const uint8_t* tran
 void fill_flat(FillState& fill, uint8_t* target);
 // The batch's triangles in order, each through its own filler.
 void fill_batch(FillState& fill, uint8_t* target, const FillBatch& batch, const FillTables& tables);
+// A 16x16 sprite blended into the target: pixel (r, c) at offset + 320r + c
+// becomes the transparency table's entry for (pixel, sheet texel), the
+// texel at (first + 256r + c) & 0xFFFF of the 65,536-byte sheet.  Nothing
+// is clipped: a sprite past the right edge goes on in the next row, and it
+// ends at the frame's end.  offset is above 0.
+void blend_sprite(uint8_t* target, const uint8_t* transparency, const uint8_t* sheet, int32_t offset, int32_t first);
 // A 2x2 dot at (x, y); ignores the clip window.
 void plot_dot(uint8_t* target, int16_t x, int16_t y, uint8_t colour);
 

@@ -567,6 +567,29 @@ TK_AVX512 void batch(FillState& f, uint8_t* target, const FillBatch& b, const Fi
     }
 }
 
+// A row of the sprite to a gather: the rows are 320 bytes apart, so no
+// row reads what another writes.
+TK_AVX512 void sprite(uint8_t* target, const uint8_t* table, const uint8_t* sheet, int32_t offset, int32_t first) {
+  for (int r = 0; r < 16; ++r) {
+    uint8_t* row = target + offset + r * FRAME_WIDTH;
+    const __mmask16 inside = first_lanes16(FRAME_BYTES - (offset + r * FRAME_WIDTH));
+    if (!inside) return;
+    const uint32_t from = (static_cast<uint32_t>(first) + static_cast<uint32_t>(r) * 256u) & 0xFFFF;
+    __m512i above;
+    if (from <= 65536 - 16) {
+      above = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sheet + from)));
+    } else {
+      // The sheet's end: the row goes on at its start.
+      const __m512i at = _mm512_and_si512(_mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(from)), lanes()),
+                                          _mm512_set1_epi32(0xFFFF));
+      above = _mm512_and_si512(gather_bytes(sheet, at), _mm512_set1_epi32(0xFF));
+    }
+    const __m512i below = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(inside, row));
+    const __m512i pair = _mm512_or_si512(_mm512_slli_epi32(below, 8), above);
+    _mm_mask_storeu_epi8(row, inside, _mm512_cvtepi32_epi8(gather_bytes(table, pair, inside)));
+  }
+}
+
 TK_AVX512 void textured(FillState& fill, uint8_t* target) {
   fill_triangle<Kind::Plain>(fill, target, {fill.fill_texture, nullptr, 0, 0});
 }
@@ -585,6 +608,6 @@ TK_AVX512 void flat(FillState& fill, uint8_t* target) {
 
 }  // namespace
 
-const FillerKernels AVX512_FILLERS{textured, keyed, faded, blended, flat, batch};
+const FillerKernels AVX512_FILLERS{textured, keyed, faded, blended, flat, batch, sprite};
 
 }  // namespace tk

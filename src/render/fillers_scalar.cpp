@@ -98,8 +98,19 @@ void batch(FillState& fill, uint8_t* target, const FillBatch& triangles, const F
   fill_one_by_one(SCALAR_FILLERS, fill, target, triangles, tables);
 }
 
+void sprite(uint8_t* target, const uint8_t* table, const uint8_t* sheet, int32_t offset, int32_t first) {
+  for (int r = 0; r < 16; ++r) {
+    for (int c = 0; c < 16; ++c) {
+      const int32_t at = offset + r * FRAME_WIDTH + c;
+      if (at >= FRAME_BYTES) return;
+      const uint8_t above = sheet[(first + r * 256 + c) & 0xFFFF];
+      target[at] = table[target[at] * 256 + above];
+    }
+  }
+}
+
 }  // namespace
 
-const FillerKernels SCALAR_FILLERS{textured, keyed, faded, blended, flat, batch};
+const FillerKernels SCALAR_FILLERS{textured, keyed, faded, blended, flat, batch, sprite};
 
 }  // namespace tk

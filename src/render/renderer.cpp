@@ -222,17 +222,7 @@ void draw_smoke_sprite(uint8_t* target, const uint8_t* table, const SmokeSprites
   const int32_t offset = top * 320 + left;
   const int32_t frame = (sp.age[particle] * 8 / 1000) * 16;
   if (offset <= 0 || top >= 184) return;
-  const uint8_t* sheet = sp.sheet;
-  for (int r = 0; r < 16; ++r) {
-    for (int c = 0; c < 16; ++c) {
-      // No horizontal clipping: a sprite past the right edge goes on in the
-      // next row; pixels beyond the frame are not written.
-      const int32_t at = offset + r * 320 + c;
-      if (at >= FRAME_BYTES) return;
-      const uint8_t above = sheet[(frame + r * 256 + c) & 0xFFFF];
-      target[at] = table[target[at] * 256 + above];
-    }
-  }
+  blend_sprite(target, table, sp.sheet, offset, frame);
 }
 
 void render_frame(const RenderRecords& r) {
