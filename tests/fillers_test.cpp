@@ -281,11 +281,15 @@ TEST_F(Fill, ABatchDrawsWhatItsTrianglesDrawOneByOne) {
           const int16_t y = crowd ? static_cast<int16_t>(random() % 24) : random_coordinate(random, -20, 220);
           const int size = random() % 8 ? 12 : 200;
           FillVertex corners[3];
-          // Now and then a corner far away, for rows and spans a thousand long.
-          for (FillVertex& v : corners)
-            v = random() % 8 ? FillVertex{static_cast<int16_t>(x + static_cast<int>(random() % size)),
-                                          static_cast<int16_t>(y + static_cast<int>(random() % size)), 0, 0}
-                             : FillVertex{random_coordinate(random, -60, 380), random_coordinate(random, -40, 240), 0, 0};
+          // Now and then a corner far away, for rows and spans a thousand
+          // long, and more rarely one so far that the edges wrap.
+          for (FillVertex& v : corners) {
+            const uint32_t far = random() % 64;
+            v = far >= 8   ? FillVertex{static_cast<int16_t>(x + static_cast<int>(random() % size)),
+                                        static_cast<int16_t>(y + static_cast<int>(random() % size)), 0, 0}
+                : far >= 1 ? FillVertex{random_coordinate(random, -60, 380), random_coordinate(random, -40, 240), 0, 0}
+                           : FillVertex{random_coordinate(random, -32768, 32767), random_coordinate(random, -40, 240), 0, 0};
+          }
           for (FillVertex& v : corners) {
             v.u = random_coordinate(random, -300, 600);
             v.v = random_coordinate(random, -300, 600);
