@@ -173,6 +173,17 @@ TEST(GeometryKernels, EveryPathGivesThePlainPathsPoints) {
           ASSERT_EQ(have[i].x, want[i].x) << i;
           ASSERT_EQ(have[i].y, want[i].y) << i;
         }
+        // The three steps in one sweep, from a moved source.
+        const int32_t offset[3] = {any(), any(), any()};
+        std::vector<Vec3i> placed(points.size(), Vec3i{7, 7, 7}), placed_plain = placed;
+        std::vector<ScreenPoint> on_screen(points.size(), ScreenPoint{3, 3}), on_screen_plain = on_screen;
+        plain.place(points.data(), count, offset, r, t, focal, placed_plain.data(), on_screen_plain.data());
+        k->place(points.data(), count, offset, r, t, focal, placed.data(), on_screen.data());
+        EXPECT_EQ(placed, placed_plain);
+        for (size_t i = 0; i < on_screen.size(); ++i) {
+          ASSERT_EQ(on_screen[i].x, on_screen_plain[i].x) << i;
+          ASSERT_EQ(on_screen[i].y, on_screen_plain[i].y) << i;
+        }
       }
     }
   }

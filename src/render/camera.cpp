@@ -50,24 +50,42 @@ void compute_camera(const TrigTables& trig, Camera& cam) {
   cam.eye_view.z = ((m[2][0] * e.x) >> 10) + ((m[2][1] * e.y) >> 10) + ((m[2][2] * e.z) >> 10);
 }
 
-void translate_points(const Vec3i* src, Vec3i* dst, int16_t count, int32_t dx, int32_t dy, int32_t dz) {
-  for (int i = 0; i < count; ++i) dst[i] = {src[i].x + dx, src[i].y + dy, src[i].z + dz};
+namespace {
+
+// The object's turn by its angles about the centre, then the camera's:
+// one matrix r and translation t.
+void object_to_view(const TrigTables& trig, int16_t ax, int16_t ay, int16_t az, int16_t cx, int16_t cy, int16_t cz,
+                    const Camera& camera, Matrix3& r, int32_t (&t)[3]) {
+  Matrix3 a;
+  angle_matrix(trig, reduce_angle(ax), reduce_angle(ay), reduce_angle(az), a);
+  const int32_t(&c)[3][3] = camera.matrix;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = (c[i][0] * a[j][0] + c[i][1] * a[j][1] + c[i][2] * a[j][2]) >> 10;
+  const int32_t ev[3] = {camera.eye_view.x, camera.eye_view.y, camera.eye_view.z};
+  for (int i = 0; i < 3; ++i)
+    t[i] = ((c[i][0] * cx + c[i][1] * cy + c[i][2] * cz - (r[i][0] * cx + r[i][1] * cy + r[i][2] * cz)) >> 10) - ev[i];
 }
+
+}  // namespace
 
 void transform_points(const TrigTables& trig, const Vec3i* src, Vec3i* dst, int16_t count, int16_t ax, int16_t ay,
                       int16_t az, int16_t cx, int16_t cy, int16_t cz, const Camera& camera) {
   if (count <= 0) return;
-  Matrix3 a;
-  angle_matrix(trig, reduce_angle(ax), reduce_angle(ay), reduce_angle(az), a);
-  const int32_t(&c)[3][3] = camera.matrix;
   Matrix3 r;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i][j] = (c[i][0] * a[j][0] + c[i][1] * a[j][1] + c[i][2] * a[j][2]) >> 10;
-  const int32_t ev[3] = {camera.eye_view.x, camera.eye_view.y, camera.eye_view.z};
   int32_t t[3];
-  for (int i = 0; i < 3; ++i)
-    t[i] = ((c[i][0] * cx + c[i][1] * cy + c[i][2] * cz - (r[i][0] * cx + r[i][1] * cy + r[i][2] * cz)) >> 10) - ev[i];
+  object_to_view(trig, ax, ay, az, cx, cy, cz, camera, r, t);
   chosen_geometry().transform(src, dst, count, r, t);
+}
+
+void place_points(const TrigTables& trig, const Vec3i* src, int16_t count, const Vec3i& offset, int16_t ax,
+                  int16_t ay, int16_t az, int16_t cx, int16_t cy, int16_t cz, const Camera& camera, int32_t focal_length,
+                  Vec3i* view, ScreenPoint* screen) {
+  if (count <= 0) return;
+  Matrix3 r;
+  int32_t t[3];
+  object_to_view(trig, ax, ay, az, cx, cy, cz, camera, r, t);
+  const int32_t by[3] = {offset.x, offset.y, offset.z};
+  chosen_geometry().place(src, count, by, r, t, focal_length, view, screen);
 }
 
 void project_points(int32_t focal, int16_t count, const Vec3i* view, ScreenPoint* screen) {

@@ -79,17 +79,22 @@ TK_AVX512 inline void store_points(Vec3i* p, int count, const __m512i (&xyz)[3])
   }
 }
 
+// t + (r v) >> 10, row by row, for sixteen points.
+TK_AVX512 inline void transformed(const __m512i (&v)[3], const Matrix3& r, const int32_t (&t)[3], __m512i (&out)[3]) {
+  for (int i = 0; i < 3; ++i) {
+    __m512i sum = _mm512_mullo_epi32(_mm512_set1_epi32(r[i][0]), v[0]);
+    sum = _mm512_add_epi32(sum, _mm512_mullo_epi32(_mm512_set1_epi32(r[i][1]), v[1]));
+    sum = _mm512_add_epi32(sum, _mm512_mullo_epi32(_mm512_set1_epi32(r[i][2]), v[2]));
+    out[i] = _mm512_add_epi32(_mm512_set1_epi32(t[i]), _mm512_srai_epi32(sum, 10));
+  }
+}
+
 TK_AVX512 void transform(const Vec3i* src, Vec3i* dst, int count, const Matrix3& r, const int32_t (&t)[3]) {
   for (int k = 0; k < count; k += 16) {
     const int n = std::min(count - k, 16);
     __m512i v[3], out[3];
     load_points(src + k, n, v);
-    for (int i = 0; i < 3; ++i) {
-      __m512i sum = _mm512_mullo_epi32(_mm512_set1_epi32(r[i][0]), v[0]);
-      sum = _mm512_add_epi32(sum, _mm512_mullo_epi32(_mm512_set1_epi32(r[i][1]), v[1]));
-      sum = _mm512_add_epi32(sum, _mm512_mullo_epi32(_mm512_set1_epi32(r[i][2]), v[2]));
-      out[i] = _mm512_add_epi32(_mm512_set1_epi32(t[i]), _mm512_srai_epi32(sum, 10));
-    }
+    transformed(v, r, t, out);
     store_points(dst + k, n, out);
   }
 }
@@ -106,21 +111,40 @@ TK_AVX512 inline __m512i divide(__m512i a, __m512i b) {
   return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
 }
 
-TK_AVX512 void project(int32_t focal, int count, const Vec3i* view, ScreenPoint* screen) {
+// Sixteen view points' screen points, the first n of them stored.
+TK_AVX512 inline void store_projected(const __m512i (&v)[3], int32_t focal, int n, ScreenPoint* screen) {
   const __m512i f = _mm512_set1_epi32(focal);
   const __m512i lowest = _mm512_set1_epi32(-PROJECT_CLAMP), highest = _mm512_set1_epi32(PROJECT_CLAMP);
+  const __m512i z = _mm512_max_epi32(v[2], _mm512_set1_epi32(1));
+  __m512i x = _mm512_add_epi32(divide(_mm512_mullo_epi32(v[0], f), z), _mm512_set1_epi32(160));
+  __m512i y = _mm512_add_epi32(divide(_mm512_mullo_epi32(v[1], f), z), _mm512_set1_epi32(100));
+  x = _mm512_min_epi32(_mm512_max_epi32(x, lowest), highest);
+  y = _mm512_min_epi32(_mm512_max_epi32(y, lowest), highest);
+  // A point is the two 16-bit values, x first.
+  const __m512i points = _mm512_or_si512(_mm512_and_si512(x, _mm512_set1_epi32(0xFFFF)), _mm512_slli_epi32(y, 16));
+  _mm512_mask_storeu_epi32(reinterpret_cast<int32_t*>(screen), first_lanes(n), points);
+}
+
+TK_AVX512 void project(int32_t focal, int count, const Vec3i* view, ScreenPoint* screen) {
   for (int k = 0; k < count; k += 16) {
     const int n = std::min(count - k, 16);
     __m512i v[3];
     load_points(view + k, n, v);
-    const __m512i z = _mm512_max_epi32(v[2], _mm512_set1_epi32(1));
-    __m512i x = _mm512_add_epi32(divide(_mm512_mullo_epi32(v[0], f), z), _mm512_set1_epi32(160));
-    __m512i y = _mm512_add_epi32(divide(_mm512_mullo_epi32(v[1], f), z), _mm512_set1_epi32(100));
-    x = _mm512_min_epi32(_mm512_max_epi32(x, lowest), highest);
-    y = _mm512_min_epi32(_mm512_max_epi32(y, lowest), highest);
-    // A point is the two 16-bit values, x first.
-    const __m512i points = _mm512_or_si512(_mm512_and_si512(x, _mm512_set1_epi32(0xFFFF)), _mm512_slli_epi32(y, 16));
-    _mm512_mask_storeu_epi32(reinterpret_cast<int32_t*>(screen + k), first_lanes(n), points);
+    store_projected(v, focal, n, screen + k);
+  }
+}
+
+// The points stay in registers from the source to the screen.
+TK_AVX512 void place(const Vec3i* src, int count, const int32_t (&offset)[3], const Matrix3& r,
+                     const int32_t (&t)[3], int32_t focal, Vec3i* view, ScreenPoint* screen) {
+  for (int k = 0; k < count; k += 16) {
+    const int n = std::min(count - k, 16);
+    __m512i v[3], out[3];
+    load_points(src + k, n, v);
+    for (int i = 0; i < 3; ++i) v[i] = _mm512_add_epi32(v[i], _mm512_set1_epi32(offset[i]));
+    transformed(v, r, t, out);
+    store_points(view + k, n, out);
+    store_projected(out, focal, n, screen + k);
   }
 }
 
@@ -209,6 +233,6 @@ TK_AVX512 int list_faces(const SceneObject& o, int16_t j, DrawEntry* list, int c
 
 }  // namespace
 
-const GeometryKernels AVX512_GEOMETRY{transform, project, mark_front, list_faces};
+const GeometryKernels AVX512_GEOMETRY{transform, project, place, mark_front, list_faces};
 
 }  // namespace tk

@@ -27,6 +27,13 @@ void project(int32_t focal, int count, const Vec3i* view, ScreenPoint* screen) {
   }
 }
 
+void place(const Vec3i* src, int count, const int32_t (&offset)[3], const Matrix3& r, const int32_t (&t)[3],
+           int32_t focal, Vec3i* view, ScreenPoint* screen) {
+  for (int k = 0; k < count; ++k) view[k] = {src[k].x + offset[0], src[k].y + offset[1], src[k].z + offset[2]};
+  transform(view, view, count, r, t);
+  project(focal, count, view, screen);
+}
+
 void mark_front(const Face* faces, const ScreenPoint* screen, uint8_t* visible, int count) {
   for (int i = 0; i < count; ++i) {
     const ScreenPoint a = screen[faces[i].a], b = screen[faces[i].b], c = screen[faces[i].c];
@@ -57,7 +64,7 @@ int list_faces_from(const SceneObject& o, int16_t j, DrawEntry* list, int count,
   return count;
 }
 
-const GeometryKernels SCALAR_GEOMETRY{transform, project, mark_front, list_faces};
+const GeometryKernels SCALAR_GEOMETRY{transform, project, place, mark_front, list_faces};
 
 const GeometryKernels* geometry_kernels(VectorPath path) {
   if (!can_run(path)) return nullptr;

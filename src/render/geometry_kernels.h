@@ -19,6 +19,10 @@ struct GeometryKernels {
   // x * focal / z + 160 and y * focal / z + 100, z at least 1, each held
   // to +-PROJECT_CLAMP.
   void (*project)(int32_t focal, int count, const Vec3i* view, ScreenPoint* screen);
+  // The three steps of placing points in one sweep: src[k] + offset,
+  // transformed into view[k], then projected into screen[k].
+  void (*place)(const Vec3i* src, int count, const int32_t (&offset)[3], const Matrix3& r, const int32_t (&t)[3],
+                int32_t focal, Vec3i* view, ScreenPoint* screen);
   // 1 for each face turning its front to the screen, else 0.
   void (*mark_front)(const Face* faces, const ScreenPoint* screen, uint8_t* visible, int count);
   // Appends to the list, from entry `count` while it has room, the front

@@ -19,6 +19,15 @@ void transform_object(const TrigTables& trig, SceneObject& o, const Vec3i* src, 
                    low16(centre.x), low16(centre.y), low16(centre.z), camera);
 }
 
+// The points moved to the object's position, turned about the centre into
+// the view, and projected.
+void place_object(const TrigTables& trig, SceneObject& o, const Vec3i* src, int16_t count, const Vec3i& centre,
+                  const Camera& camera, int32_t focal_length) {
+  place_points(trig, src, count, o.position, low16(o.rotation.x), low16(o.rotation.y), low16(o.rotation.z),
+               low16(centre.x), low16(centre.y), low16(centre.z), camera, focal_length, o.view_vertices.get(),
+               o.screen_points.get());
+}
+
 // The page a textured face reads, or null when the texture has none there.
 const uint8_t* page_of(const RenderRecords& r, int index) {
   return index < TEXTURE_PAGE_SLOTS ? r.texture_pages[index] : nullptr;
@@ -115,9 +124,7 @@ void cull_objects(SceneModel& s, const TrigTables& trig, int32_t focal_length) {
       continue;
     }
     // The box is turned about the centre the object carried into this frame.
-    translate_points(o.box_corners, o.view_vertices.get(), 8, o.position.x, o.position.y, o.position.z);
-    transform_object(trig, o, o.view_vertices.get(), 8, o.rotation_center, s.camera, o.view_vertices.get());
-    project_points(focal_length, 8, o.view_vertices.get(), o.screen_points.get());
+    place_object(trig, o, o.box_corners, 8, o.rotation_center, s.camera, focal_length);
     int16_t max_z = 0;
     int32_t min_x = 32000, min_y = 32000, max_x = 0, max_y = 0;
     for (int k = 0; k < 8; ++k) {
@@ -236,9 +243,7 @@ void render_frame(const RenderRecords& r) {
     if (!o.on_screen) continue;
     const int16_t n = static_cast<int16_t>(o.vertex_count);
     o.rotation_center = o.position;
-    translate_points(o.vertices.get(), o.view_vertices.get(), n, o.position.x, o.position.y, o.position.z);
-    transform_object(r.trig, o, o.view_vertices.get(), n, o.rotation_center, s.camera, o.view_vertices.get());
-    project_points(r.focal_length, n, o.view_vertices.get(), o.screen_points.get());
+    place_object(r.trig, o, o.vertices.get(), n, o.rotation_center, s.camera, r.focal_length);
     mark_front_faces(o.faces.get(), o.screen_points.get(), o.face_visible.get(), static_cast<int16_t>(o.face_count));
     if (o.render_mode == RENDER_ENVMAP || o.render_mode == RENDER_TEXTURE_ENVMAP ||
         o.render_mode == RENDER_ENVMAP_BLEND)
