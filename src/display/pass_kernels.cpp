@@ -3,18 +3,7 @@
 namespace tk {
 
 const PassKernels* pass_kernels(VectorPath path) {
-  if (!can_run(path)) return nullptr;
-#if TK_X86_VECTORS
-  switch (path) {
-    case VectorPath::Avx2:
-      return &AVX2_PASSES;
-    case VectorPath::Avx512:
-      return &AVX512_PASSES;
-    case VectorPath::Scalar:
-      break;
-  }
-#endif
-  return &SCALAR_PASSES;
+  return kernel_set(path, SCALAR_PASSES, TK_X86_SET(AVX2_PASSES), TK_X86_SET(AVX512_PASSES));
 }
 
 const PassKernels& chosen_pass_kernels() {

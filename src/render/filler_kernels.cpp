@@ -3,11 +3,7 @@
 namespace tk {
 
 const FillerKernels* filler_kernels(VectorPath path) {
-  if (!can_run(path)) return nullptr;
-#if TK_X86_VECTORS
-  if (path == VectorPath::Avx512) return &AVX512_FILLERS;
-#endif
-  return &SCALAR_FILLERS;
+  return kernel_set(path, SCALAR_FILLERS, nullptr, TK_X86_SET(AVX512_FILLERS));
 }
 
 void fill_one_by_one(const FillerKernels& kernels, FillState& fill, uint8_t* target, const FillBatch& batch,

@@ -67,11 +67,7 @@ int list_faces_from(const SceneObject& o, int16_t j, DrawEntry* list, int count,
 const GeometryKernels SCALAR_GEOMETRY{transform, project, place, mark_front, list_faces};
 
 const GeometryKernels* geometry_kernels(VectorPath path) {
-  if (!can_run(path)) return nullptr;
-#if TK_X86_VECTORS
-  if (path == VectorPath::Avx512) return &AVX512_GEOMETRY;
-#endif
-  return &SCALAR_GEOMETRY;
+  return kernel_set(path, SCALAR_GEOMETRY, nullptr, TK_X86_SET(AVX512_GEOMETRY));
 }
 
 const GeometryKernels& chosen_geometry() {
