@@ -67,6 +67,15 @@ std::string rates_of(const AVCodec* codec) {
   return list;
 }
 
+// The encoder a format names, or null with the reason in error.
+const AVCodec* encoder(const char* name, const Format& format, std::string& error) {
+  const AVCodec* codec = avcodec_find_encoder_by_name(name);
+  if (!codec)
+    error = std::string("the installed FFmpeg libraries have no ") + name + " encoder (needed for " +
+            format.extension + ")";
+  return codec;
+}
+
 AVSampleFormat sample_format_for(const AVCodec* codec) {
   if (!codec->sample_fmts) return AV_SAMPLE_FMT_S16;
   for (AVSampleFormat wanted : {AV_SAMPLE_FMT_S16, AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_FLT})
@@ -144,12 +153,8 @@ struct VideoWriter::Impl {
 };
 
 bool VideoWriter::Impl::open_video(std::string& error) {
-  const AVCodec* codec = avcodec_find_encoder_by_name(format->video_codec);
-  if (!codec) {
-    error = std::string("the installed FFmpeg libraries have no ") + format->video_codec + " encoder (needed for " +
-            format->extension + ")";
-    return false;
-  }
+  const AVCodec* codec = encoder(format->video_codec, *format, error);
+  if (!codec) return false;
   if (format->pixels == AV_PIX_FMT_YUV420P && (s.width % 2 || s.height % 2)) {
     error = std::string(format->extension) + " needs an even width and height, not " + std::to_string(s.width) + "x" +
             std::to_string(s.height);
@@ -234,12 +239,8 @@ bool VideoWriter::Impl::open_video(std::string& error) {
 }
 
 bool VideoWriter::Impl::open_audio(std::string& error) {
-  const AVCodec* codec = avcodec_find_encoder_by_name(format->audio_codec);
-  if (!codec) {
-    error = std::string("the installed FFmpeg libraries have no ") + format->audio_codec + " encoder (needed for " +
-            format->extension + ")";
-    return false;
-  }
+  const AVCodec* codec = encoder(format->audio_codec, *format, error);
+  if (!codec) return false;
   if (!supports_rate(codec, s.rate)) {
     error = std::string("the ") + format->audio_codec + " encoder takes " + rates_of(codec) +
             " Hz (choose one with --rate), not " + std::to_string(s.rate);
